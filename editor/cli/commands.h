@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// One function per kestrin-cli subcommand. Each gets the arguments after its name and
+// returns the process exit status: 0 success, 1 the work ran but found a problem the
+// command describes, 2 usage or I/O errors.
+namespace kestrin::cli {
+
+int dump(const QStringList& args);
+int save(const QStringList& args);
+
+// Messages go to standard error, UTF-8.
+void error(const QString& message);
+
+} // namespace kestrin::cli

@@ -1,0 +1,68 @@
+// kestrin-cli: the editor's headless companion, for scripting and batch checks.
+
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const QStringList&);
+};
+
+const Command commands[] = {
+    {"dump", "dump FILE.ref          lee FILE y escribe cada objeto como una línea JSON",
+     kestrin::cli::dump},
+    {"save", "save IN.ref OUT.ref    lee IN y lo guarda en OUT como lo guarda el editor",
+     kestrin::cli::save},
+};
+
+void printHelp() {
+    std::string text = "Uso: kestrin-cli ORDEN ARGUMENTOS...\n\nÓrdenes:\n";
+    for (const Command& c : commands)
+        text += std::string("  ") + c.usage + "\n";
+    text += "\nOpciones:\n"
+            "  --help                 muestra esta ayuda\n"
+            "  --version              muestra la versión\n"
+            "\nEstado de salida: 0 correcto, 1 la orden encontró un problema que describe,\n"
+            "2 error de uso o de lectura/escritura.\n";
+    std::fputs(text.c_str(), stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestrin-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        printHelp();
+        return 2;
+    }
+    const QString first = args.takeFirst();
+    if (first == u"--help" || first == u"-h") {
+        printHelp();
+        return 0;
+    }
+    if (first == u"--version") {
+        std::printf("kestrin-cli %s\n", KESTRIN_VERSION);
+        return 0;
+    }
+    for (const Command& c : commands) {
+        if (first == QLatin1StringView(c.name)) {
+            if (args.contains(QStringLiteral("--help"))) {
+                std::printf("Uso: kestrin-cli %s\n", c.usage);
+                return 0;
+            }
+            return c.run(args);
+        }
+    }
+    kestrin::cli::error(QStringLiteral("orden desconocida: %1 (kestrin-cli --help)").arg(first));
+    return 2;
+}

@@ -1,0 +1,170 @@
+// dump and save: a REF file through a fresh catalogue, as the editor reads and writes it.
+
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "core/catalogue.h"
+#include "core/funciones.h"
+#include "core/refformat.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace kestrin::cli {
+
+namespace {
+
+// A progress bar on standard error when it is a terminal; nothing otherwise.
+class TerminalProgress final : public ProgressStatus {
+public:
+    TerminalProgress() : enabled_(isatty(fileno(stderr))) {}
+    ~TerminalProgress() override {
+        if (drawn_) std::fputs("\r\033[K", stderr);
+    }
+    void setMaximum(int maximum) override { maximum_ = maximum; }
+    void setValue(int value) override {
+        value_ = value;
+        if (!enabled_ || maximum_ <= 0) return;
+        const int percent = int(qint64(value) * 100 / maximum_);
+        if (percent == shown_) return;
+        shown_ = percent;
+        drawn_ = true;
+        const int filled = percent * 40 / 100;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
+                     40 - filled, "", percent);
+        std::fflush(stderr);
+    }
+    int value() const override { return value_; }
+    void setStatusText(const QString&) override {}
+
+private:
+    bool enabled_;
+    bool drawn_ = false;
+    int maximum_ = 0, value_ = 0, shown_ = -1;
+};
+
+// A catalogue that lives in a temporary folder for the length of one command.
+class ScratchCatalogue {
+public:
+    ScratchCatalogue() {
+        if (!dir_.isValid())
+            throw CatalogueError(QStringLiteral("no se puede crear una carpeta temporal"));
+        catalogue_.emplace(Catalogue::rebuild(dir_.filePath(QStringLiteral("kestrin.dre"))));
+    }
+    ~ScratchCatalogue() { catalogue_->close(true); }
+    Catalogue& operator*() { return *catalogue_; }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<Catalogue> catalogue_;
+};
+
+// Checks that the file can be read before any work starts, for a clear message.
+bool readable(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error(QStringLiteral("%1: no existe").arg(path));
+        return false;
+    }
+    if (!info.isFile() || !info.isReadable()) {
+        error(QStringLiteral("%1: no se puede leer").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// Loads the file into `abrir`. Returns the exit status to use when loading failed.
+std::optional<int> load(Catalogue& catalogue, const QString& path) {
+    TerminalProgress progress;
+    const LoadResult r = cargarref(catalogue, path + QStringLiteral("||abrir"), &progress);
+    if (!r.fileRead) {
+        error(QStringLiteral("%1: %2").arg(path, r.error));
+        return 2;
+    }
+    for (const SkippedBlock& b : r.skipped)
+        error(QStringLiteral("%1:%2: bloque omitido \"%3\": %4")
+                  .arg(path)
+                  .arg(b.line)
+                  .arg(b.firstLine, b.reason));
+    if (!r.headerFound) {
+        error(QStringLiteral("%1: falta la línea de cabecera %2").arg(path, ref::header));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+void writeRows(const std::vector<ObjectRecord>& rows) {
+    std::string out;
+    out.reserve(1 << 20);
+    for (const ObjectRecord& r : rows) {
+        out += '{';
+        for (int c = 0; c < ObjectRecord::columnCount; ++c) {
+            if (c) out += ',';
+            out += '"';
+            out += columnNames[size_t(c)];
+            out += "\":";
+            appendJsonString(out, r[c]);
+        }
+        out += "}\n";
+        if (out.size() > (1 << 20) - 4096) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void error(const QString& message) {
+    const QByteArray text = (QStringLiteral("kestrin-cli: ") + message + u'\n').toUtf8();
+    std::fwrite(text.data(), 1, size_t(text.size()), stderr);
+}
+
+int dump(const QStringList& args) {
+    if (args.size() != 1) {
+        error(QStringLiteral("uso: kestrin-cli dump FILE.ref"));
+        return 2;
+    }
+    const QString path = args[0];
+    if (!readable(path)) return 2;
+    try {
+        ScratchCatalogue catalogue;
+        const std::optional<int> failed = load(*catalogue, path);
+        if (failed == 2) return 2;
+        writeRows((*catalogue).allObjects());
+        return failed.value_or(0);
+    } catch (const CatalogueError& e) {
+        error(e.message());
+        return 2;
+    }
+}
+
+int save(const QStringList& args) {
+    if (args.size() != 2) {
+        error(QStringLiteral("uso: kestrin-cli save IN.ref OUT.ref"));
+        return 2;
+    }
+    if (!readable(args[0])) return 2;
+    try {
+        ScratchCatalogue catalogue;
+        const std::optional<int> failed = load(*catalogue, args[0]);
+        if (failed == 2) return 2;
+        const SaveResult saved = guardarref(*catalogue, args[1]);
+        if (!saved.ok) {
+            error(QStringLiteral("%1: %2").arg(args[1], saved.error));
+            return 2;
+        }
+        return failed.value_or(0);
+    } catch (const CatalogueError& e) {
+        error(e.message());
+        return 2;
+    }
+}
+
+} // namespace kestrin::cli

@@ -1,0 +1,372 @@
+#include "core/catalogue.h"
+
+#include "core/textmatch.h"
+
+#include <QFile>
+#include <QLockFile>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace kestrin {
+
+namespace {
+
+constexpr char password[] = "kovrim";
+
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+[[noreturn]] void fail(sqlite3* db, const QString& what) {
+    throw CatalogueError(what + QStringLiteral(": ") + errorText(db));
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw CatalogueError(text);
+    }
+}
+
+void bindText(sqlite3_stmt* s, int index, const QString& value) {
+    if (value.isEmpty()) {
+        sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC); // never NULL: rows hold strings
+    } else {
+        sqlite3_bind_text16(s, index, value.utf16(), int(value.size() * 2), SQLITE_TRANSIENT);
+    }
+}
+
+QString columnText(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, column)) : QString();
+}
+
+// A prepared statement that is finalised with its scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK) fail(db, sql);
+    }
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const QString& value) {
+        bindText(s_, index, value);
+        return *this;
+    }
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail(db_, QString::fromUtf8(sqlite3_sql(s_)));
+        return false;
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    QString text(int column) const { return columnText(s_, column); }
+    ObjectRecord record() const {
+        ObjectRecord r;
+        for (int c = 0; c < ObjectRecord::columnCount; ++c)
+            r[c] = columnText(s_, c);
+        return r;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+int generalCollation(void*, int na, const void* a, int nb, const void* b) {
+    return compareGeneralUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
+}
+
+void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }
+
+// like(pattern, text): the engine's LIKE with the catalogue's own wildcards. The compiled
+// pattern is cached on the statement while its argument stays the same.
+void likeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+    if (!pattern) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        pattern = new LikePattern(QString::fromUtf8(p, sqlite3_value_bytes(argv[0])));
+        sqlite3_set_auxdata(context, 0, pattern, deletePattern);
+        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+        if (!pattern) return sqlite3_result_error_nomem(context);
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    sqlite3_result_int(context,
+                       pattern->matches(QString::fromUtf8(t, sqlite3_value_bytes(argv[1]))));
+}
+
+QString columnDefinitions() {
+    QString sql;
+    for (const char* name : columnNames) {
+        const QString column = QString::fromLatin1(name);
+        if (!sql.isEmpty()) sql += QStringLiteral(", ");
+        sql += column + QStringLiteral(" TEXT COLLATE general");
+        int width = 0;
+        if (column == u"clase") width = 255;
+        else if (column == u"surtidor") width = 13;
+        else if (column == u"animacion" || column == u"ocolisionable" ||
+                 column == u"nodirlight" || column == u"storematrix" ||
+                 column == u"tunnelentrance")
+            width = 1;
+        if (width) sql += QStringLiteral(" CHECK(length(%1) <= %2)").arg(column).arg(width);
+    }
+    return sql;
+}
+
+const char* insertSql(Table t) {
+    return t == Table::abrir ? "INSERT INTO abrir VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"
+                             : "INSERT INTO preimp VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
+}
+
+void bindRecord(sqlite3_stmt* s, const ObjectRecord& r) {
+    for (int c = 0; c < ObjectRecord::columnCount; ++c)
+        bindText(s, c + 1, r[c]);
+}
+
+} // namespace
+
+QString tableName(Table table) {
+    return table == Table::abrir ? QStringLiteral("abrir") : QStringLiteral("preimp");
+}
+
+std::optional<Table> tableFromName(QStringView name) {
+    if (name == u"abrir") return Table::abrir;
+    if (name == u"preimp") return Table::preimp;
+    return std::nullopt;
+}
+
+struct Catalogue::Connection {
+    QString path;
+    std::unique_ptr<QLockFile> lock;
+    sqlite3* db = nullptr;
+    ~Connection() {
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+Catalogue::Catalogue(std::unique_ptr<Connection> connection) : c_(std::move(connection)) {}
+Catalogue::Catalogue(Catalogue&&) noexcept = default;
+Catalogue& Catalogue::operator=(Catalogue&&) noexcept = default;
+Catalogue::~Catalogue() = default;
+
+Catalogue Catalogue::rebuild(const QString& path) {
+    auto c = std::make_unique<Connection>();
+    c->path = path;
+
+    // The lock outlives the connection's open file: it is what tells a second editor that
+    // this catalogue is taken, even between two of its operations.
+    c->lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    c->lock->setStaleLockTime(0); // only a lock whose process is gone counts as stale
+    if (!c->lock->tryLock(0)) {
+        if (c->lock->error() == QLockFile::LockFailedError)
+            throw CatalogueBusy(QStringLiteral("Otro Kestrin en marcha está usando el catálogo %1.")
+                                    .arg(path));
+        throw CatalogueError(QStringLiteral("No se puede bloquear el catálogo %1.").arg(path));
+    }
+
+    for (const QString& leftover : {path, path + QStringLiteral("-journal")}) {
+        QFile f(leftover);
+        if (f.exists() && !f.remove())
+            throw CatalogueError(
+                QStringLiteral("No se puede borrar %1: %2").arg(leftover, f.errorString()));
+    }
+
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        fail(c->db, QStringLiteral("No se puede crear el catálogo %1").arg(path));
+    if (sqlite3_key(c->db, password, int(sizeof password - 1)) != SQLITE_OK)
+        fail(c->db, QStringLiteral("No se puede cifrar el catálogo"));
+    if (sqlite3_create_collation_v2(c->db, "general", SQLITE_UTF8, nullptr, generalCollation,
+                                    nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(c->db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, likeFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        fail(c->db, QStringLiteral("No se puede preparar el catálogo"));
+
+    exec(c->db, "PRAGMA locking_mode = EXCLUSIVE");
+    const QString columns = columnDefinitions();
+    const QByteArray schema = QStringLiteral("BEGIN;"
+                                             "CREATE TABLE abrir (%1);"
+                                             "CREATE TABLE preimp (%1);"
+                                             "CREATE INDEX indiceclasename ON abrir(clase);"
+                                             "CREATE INDEX indiceclasename_preimp ON preimp(clase);"
+                                             "COMMIT;")
+                                  .arg(columns)
+                                  .toUtf8();
+    exec(c->db, schema.constData());
+    return Catalogue(std::move(c));
+}
+
+Catalogue::Connection& Catalogue::connection() {
+    if (!c_ || !c_->db) throw CatalogueError(QStringLiteral("El catálogo no está abierto"));
+    return *c_;
+}
+
+const QString& Catalogue::path() const {
+    static const QString none;
+    return c_ ? c_->path : none;
+}
+
+bool Catalogue::isOpen() const { return c_ && c_->db; }
+
+void Catalogue::close(bool removeFile) {
+    if (!c_) return;
+    const QString path = c_->path;
+    if (c_->db) {
+        sqlite3_close_v2(c_->db);
+        c_->db = nullptr;
+    }
+    if (removeFile) QFile::remove(path);
+    c_.reset(); // releases the lock last
+}
+
+// --- Bulk insert -----------------------------------------------------------------------------
+
+Catalogue::BulkInsert Catalogue::bulkInsert(Table table) { return BulkInsert(*this, table); }
+
+Catalogue::BulkInsert::BulkInsert(Catalogue& owner, Table table) : owner_(&owner), table_(table) {
+    sqlite3* db = owner.connection().db;
+    exec(db, "BEGIN");
+    if (sqlite3_prepare_v2(db, insertSql(table), -1, &insert_, nullptr) != SQLITE_OK) {
+        const QString message = errorText(db);
+        exec(db, "ROLLBACK");
+        throw CatalogueError(message);
+    }
+}
+
+Catalogue::BulkInsert::BulkInsert(BulkInsert&& o) noexcept
+    : owner_(o.owner_), table_(o.table_), insert_(o.insert_), open_(o.open_) {
+    o.insert_ = nullptr;
+    o.open_ = false;
+}
+
+Catalogue::BulkInsert::~BulkInsert() {
+    sqlite3_finalize(insert_);
+    if (open_ && owner_->isOpen()) sqlite3_exec(owner_->c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Catalogue::BulkInsert::clearTable() {
+    exec(owner_->connection().db,
+         table_ == Table::abrir ? "DELETE FROM abrir" : "DELETE FROM preimp");
+}
+
+bool Catalogue::BulkInsert::insert(const ObjectRecord& record) {
+    bindRecord(insert_, record);
+    const int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc == SQLITE_DONE) return true;
+    lastError_ = errorText(owner_->c_->db);
+    return false;
+}
+
+void Catalogue::BulkInsert::commit() {
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    exec(owner_->connection().db, "COMMIT");
+    open_ = false;
+}
+
+// --- Single statements ---------------------------------------------------------------------
+
+void Catalogue::clear(Table table) {
+    exec(connection().db, table == Table::abrir ? "DELETE FROM abrir" : "DELETE FROM preimp");
+}
+
+void Catalogue::insert(const ObjectRecord& record) {
+    sqlite3* db = connection().db;
+    Statement s(db, insertSql(Table::abrir));
+    for (int c = 0; c < ObjectRecord::columnCount; ++c)
+        s.bind(c + 1, record[c]);
+    s.run();
+}
+
+std::vector<ObjectRecord> Catalogue::allObjects() {
+    Statement s(connection().db, "SELECT * FROM abrir ORDER BY archivo ASC, rowid");
+    std::vector<ObjectRecord> rows;
+    while (s.step())
+        rows.push_back(s.record());
+    return rows;
+}
+
+QStringList Catalogue::fileNames(Table table) {
+    Statement s(connection().db, table == Table::abrir
+                                     ? "SELECT archivo FROM abrir ORDER BY archivo ASC, rowid"
+                                     : "SELECT archivo FROM preimp ORDER BY archivo ASC, rowid");
+    QStringList names;
+    while (s.step())
+        names.append(s.text(0));
+    return names;
+}
+
+QStringList Catalogue::classes() {
+    Statement s(connection().db, "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC");
+    QStringList names;
+    while (s.step())
+        names.append(s.text(0));
+    return names;
+}
+
+std::vector<ObjectRecord> Catalogue::objectsNamed(const QString& archivo, Table table) {
+    Statement s(connection().db,
+                table == Table::abrir
+                    ? "SELECT * FROM abrir WHERE archivo = ? ORDER BY archivo ASC, rowid"
+                    : "SELECT * FROM preimp WHERE archivo = ? ORDER BY archivo ASC, rowid");
+    s.bind(1, archivo);
+    std::vector<ObjectRecord> rows;
+    while (s.step())
+        rows.push_back(s.record());
+    return rows;
+}
+
+bool Catalogue::exists(const QString& archivo) {
+    Statement s(connection().db, "SELECT archivo FROM abrir WHERE archivo = ?");
+    s.bind(1, archivo);
+    return s.step();
+}
+
+void Catalogue::update(const QString& archivo, const ObjectRecord& v) {
+    Statement s(connection().db,
+                "UPDATE abrir SET tipo=?, clase=?, descripcion=?, sombra=?, alineacion=?, "
+                "animacion=?, ocolisionable=?, nodirlight=?, storematrix=?, tunnelentrance=?, "
+                "surtidor=? WHERE archivo = ?");
+    s.bind(1, v.tipo).bind(2, v.clase).bind(3, v.descripcion).bind(4, v.sombra);
+    s.bind(5, v.alineacion).bind(6, v.animacion).bind(7, v.ocolisionable).bind(8, v.nodirlight);
+    s.bind(9, v.storematrix).bind(10, v.tunnelentrance).bind(11, v.surtidor).bind(12, archivo);
+    s.run();
+}
+
+void Catalogue::remove(const QString& archivo) {
+    Statement s(connection().db, "DELETE FROM abrir WHERE archivo = ?");
+    s.bind(1, archivo).run();
+}
+
+QStringList Catalogue::fileNamesOfClass(const QString& clase) {
+    Statement s(connection().db,
+                "SELECT archivo FROM abrir WHERE clase = ? ORDER BY archivo ASC, rowid");
+    s.bind(1, clase);
+    QStringList names;
+    while (s.step())
+        names.append(s.text(0));
+    return names;
+}
+
+QStringList Catalogue::fileNamesLike(const QString& pattern) {
+    Statement s(connection().db,
+                "SELECT archivo FROM abrir WHERE archivo LIKE ? ORDER BY archivo ASC, rowid");
+    s.bind(1, pattern);
+    QStringList names;
+    while (s.step())
+        names.append(s.text(0));
+    return names;
+}
+
+} // namespace kestrin

@@ -1,0 +1,106 @@
+#pragma once
+
+// The catalogue: the encrypted database file that holds the objects of the open REF file
+// (table `abrir`) and of a REF file read for import (table `preimp`). Every statement the
+// editor runs on it is a member of Catalogue; no SQL text lives anywhere else.
+
+#include "core/record.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kestrin {
+
+enum class Table { abrir, preimp };
+QString tableName(Table table);
+std::optional<Table> tableFromName(QStringView name);
+
+class CatalogueError : public std::runtime_error {
+public:
+    explicit CatalogueError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Another running editor holds the catalogue file.
+class CatalogueBusy : public CatalogueError {
+public:
+    using CatalogueError::CatalogueError;
+};
+
+class Catalogue {
+public:
+    // Deletes the catalogue at `path` if there is one, creates it anew (both tables and their
+    // indexes) and keeps it open for this process alone. Throws CatalogueBusy when another
+    // running editor holds it, CatalogueError for anything else.
+    static Catalogue rebuild(const QString& path);
+
+    Catalogue(Catalogue&&) noexcept;
+    Catalogue& operator=(Catalogue&&) noexcept;
+    ~Catalogue();
+
+    const QString& path() const;
+
+    // Closes the connection and releases the lock; with `removeFile` the file goes too.
+    void close(bool removeFile = false);
+    bool isOpen() const;
+
+    // Adds rows to one table inside a single transaction through one prepared statement.
+    // Nothing is kept unless commit() is called.
+    class BulkInsert {
+    public:
+        BulkInsert(BulkInsert&&) noexcept;
+        ~BulkInsert();
+        // Empties the table inside the same transaction.
+        void clearTable();
+        // False, with the reason in lastError(), when the row cannot be stored (for example a
+        // value wider than its column); the transaction goes on.
+        bool insert(const ObjectRecord& record);
+        const QString& lastError() const { return lastError_; }
+        void commit();
+
+    private:
+        friend class Catalogue;
+        BulkInsert(Catalogue& owner, Table table);
+        Catalogue* owner_;
+        Table table_;
+        sqlite3_stmt* insert_ = nullptr;
+        bool open_ = true;
+        QString lastError_;
+    };
+    BulkInsert bulkInsert(Table table);
+
+    // One statement per member; each runs as one transaction and throws CatalogueError on
+    // failure, leaving the catalogue as it was.
+    void clear(Table table);                                        // delete * from <table>
+    void insert(const ObjectRecord& record);                        // insert into abrir
+    std::vector<ObjectRecord> allObjects();                         // all of abrir, by name
+    QStringList fileNames(Table table = Table::abrir);              // names, ascending
+    QStringList classes();                                          // distinct classes
+    std::vector<ObjectRecord> objectsNamed(const QString& archivo,  // rows with this name
+                                           Table table = Table::abrir);
+    bool exists(const QString& archivo);
+    void update(const QString& archivo, const ObjectRecord& values); // all columns but archivo
+    void remove(const QString& archivo);
+    QStringList fileNamesOfClass(const QString& clase);
+    QStringList fileNamesLike(const QString& pattern);
+
+private:
+    struct Connection;
+    explicit Catalogue(std::unique_ptr<Connection> connection);
+    Connection& connection();
+    std::unique_ptr<Connection> c_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,63 @@
+#pragma once
+
+// The REF text format: decoding, line splitting, reading one object block and writing one.
+
+#include "core/record.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+namespace kestrin::ref {
+
+// Line 1 of every REF file; a reader starts collecting blocks after the first line holding it.
+inline constexpr QStringView header = u"SIMISA@@@@@@@@@@JINX0r1t______";
+
+// UTF-16 LE after the FF FE byte-order mark (the mark dropped, an odd last byte ignored);
+// anything else is Windows-1252, every one of the 256 byte values mapped.
+QString decode(QByteArrayView bytes);
+
+// Walks text line by line. A line ends at CR LF or at a lone CR; a lone LF is an ordinary
+// character. A last line without a line end counts only when it is not empty.
+class LineSplitter {
+public:
+    explicit LineSplitter(QStringView text) : text_(text) {}
+    bool next(QStringView& line);
+
+private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+qsizetype countLines(QStringView text);
+
+// Removes leading and trailing blanks (U+0020 only; tabs stay).
+QStringView trimBlanks(QStringView s);
+
+// True when the line, blanks trimmed, is exactly ")": it closes a block.
+bool closesBlock(QStringView line);
+
+// True when the lower-cased line contains "skip": such lines are ignored.
+bool isSkipLine(QStringView line);
+
+// Why a block could not be turned into a record.
+struct BlockProblem {
+    QString reason;
+};
+
+// Parses the collected lines of one block: the first line gives `tipo`, each later line
+// the field of the first keyword it names (the last such line wins), defaults for the rest.
+// Keywords are looked for in the part of a line before its first "(", so a quoted value
+// that happens to hold a keyword stays where it belongs. A keyword line without "(" makes
+// the block unobtainable: the result is empty and `problem` says why.
+std::optional<ObjectRecord> analizarbloque(std::span<const QStringView> lines,
+                                           BlockProblem* problem = nullptr);
+
+// Appends one object block as the save writes it: type line, the value and flag lines that
+// apply, ")" and an empty line, each ended by CR LF.
+void escribirbloque(QString& out, const ObjectRecord& record);
+
+} // namespace kestrin::ref
