@@ -225,7 +225,10 @@ void Catalogue::close(bool removeFile) {
         sqlite3_close_v2(c_->db);
         c_->db = nullptr;
     }
-    if (removeFile) QFile::remove(path);
+    if (removeFile) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
     c_.reset(); // releases the lock last
 }
 

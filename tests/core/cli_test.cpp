@@ -1,0 +1,78 @@
+#include "testutil.h"
+
+#include <QProcess>
+
+using kestrin::test::utf16File;
+
+namespace {
+
+struct CliRun {
+    int status;
+    QByteArray out, err;
+};
+
+CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KESTRIN_CLI), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CliTest, DumpPrintsOneJsonObjectPerRowInNameOrder) {
+    const QString path = write("a.ref", utf16File(QString::fromUtf16(
+        u"SIMISA@@@@@@@@@@JINX0r1t______\r\n"
+        u"Static (\r\n\tFileName ( z\u00E9.s )\r\n\tDescription ( \"a \\ \"q\" \t\" )\r\n)\r\n"
+        u"Static (\r\n\tFileName ( A.s )\r\n\tClass no-parenthesis\r\n)\r\n"
+        u"Hazard (\r\n\tFileName ( b.s )\r\n)\r\n")));
+    const CliRun r = cli({"dump", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QByteArray(
+        "{\"tipo\":\"Hazard\",\"archivo\":\"b.s\",\"clase\":\"\",\"descripcion\":\"\",\"sombra\":\"\","
+        "\"alineacion\":\"\",\"animacion\":\"0\",\"ocolisionable\":\"0\",\"nodirlight\":\"0\","
+        "\"storematrix\":\"0\",\"tunnelentrance\":\"0\",\"surtidor\":\" \"}\n"
+        "{\"tipo\":\"Static\",\"archivo\":\"z\xC3\xA9.s\",\"clase\":\"\",\"descripcion\":"
+        "\"a \\\\ \\\"q\\\" \\t\",\"sombra\":\"\",\"alineacion\":\"\",\"animacion\":\"0\","
+        "\"ocolisionable\":\"0\",\"nodirlight\":\"0\",\"storematrix\":\"0\",\"tunnelentrance\":\"0\","
+        "\"surtidor\":\" \"}\n"));
+    EXPECT_TRUE(r.err.contains("Static (")) << r.err.toStdString(); // the skipped block
+}
+
+TEST_F(CliTest, ExitStatuses) {
+    const QString noHeader = write("n.ref", "Static (\r\n)\r\n");
+    const CliRun missing = cli({"dump", noHeader});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_FALSE(missing.err.isEmpty());
+
+    EXPECT_EQ(cli({"dump", dir.filePath("none.ref")}).status, 2);
+    EXPECT_EQ(cli({"dump"}).status, 2);
+    EXPECT_EQ(cli({"frobnicate"}).status, 2);
+    EXPECT_EQ(cli({"--help"}).status, 0);
+    EXPECT_EQ(cli({"--version"}).status, 0);
+}
+
+TEST_F(CliTest, SaveWritesWhatTheEditorWrites) {
+    const QString in = write("in.ref", "SIMISA@@@@@@@@@@JINX0r1t______\r\nStatic (\r\n"
+                                       "\tFileName ( x.s )\r\n)\r\n");
+    const QString out = dir.filePath("out.ref");
+    EXPECT_EQ(cli({"save", in, out}).status, 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), utf16File("SIMISA@@@@@@@@@@JINX0r1t______\r\n\r\n"
+                                     "Static (\r\n\tFileName ( x.s )\r\n)\r\n\r\n"));
+    EXPECT_EQ(cli({"save", in, dir.filePath("no/such/folder/out.ref")}).status, 2);
+}
