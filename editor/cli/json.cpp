@@ -59,4 +59,38 @@ void appendJsonString(std::string& out, QStringView text) {
     out += '"';
 }
 
+void appendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    const size_t n = utf8.size();
+    size_t plain = 0; // start of the run of bytes copied as they are
+    for (size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const char* escape = nullptr;
+        switch (b) {
+        case '"': escape = "\\\""; break;
+        case '\\': escape = "\\\\"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        case '\t': escape = "\\t"; break;
+        default: break;
+        }
+        const bool control = b < 0x20 && !escape;
+        const bool surrogate = b == 0xED && i + 2 < n && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0xA0;
+        if (!escape && !control && !surrogate) continue;
+        out.append(utf8.data() + plain, i - plain);
+        if (escape) {
+            out += escape;
+        } else if (control) {
+            appendEscape(out, b);
+        } else {
+            appendEscape(out, 0xD000u | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+                                  (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu));
+            i += 2;
+        }
+        plain = i + 1;
+    }
+    out.append(utf8.data() + plain, n - plain);
+    out += '"';
+}
+
 } // namespace kestrin::cli

@@ -97,24 +97,25 @@ std::optional<int> load(Catalogue& catalogue, const QString& path) {
     return std::nullopt;
 }
 
-void writeRows(const std::vector<ObjectRecord>& rows) {
+// Streams table `abrir` in name order to standard output, one JSON object per row.
+void writeRows(Catalogue& catalogue) {
     std::string out;
     out.reserve(1 << 20);
-    for (const ObjectRecord& r : rows) {
+    catalogue.forEachObject([&out](const Catalogue::Utf8Row& row) {
         out += '{';
-        for (int c = 0; c < ObjectRecord::columnCount; ++c) {
+        for (size_t c = 0; c < row.size(); ++c) {
             if (c) out += ',';
             out += '"';
-            out += columnNames[size_t(c)];
+            out += columnNames[c];
             out += "\":";
-            appendJsonString(out, r[c]);
+            appendJsonString(out, row[c]);
         }
         out += "}\n";
         if (out.size() > (1 << 20) - 4096) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
-    }
+    });
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
@@ -137,7 +138,7 @@ int dump(const QStringList& args) {
         ScratchCatalogue catalogue;
         const std::optional<int> failed = load(*catalogue, path);
         if (failed == 2) return 2;
-        writeRows((*catalogue).allObjects());
+        writeRows(*catalogue);
         return failed.value_or(0);
     } catch (const CatalogueError& e) {
         error(e.message());

@@ -28,7 +28,7 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-void bindText(sqlite3_stmt* s, int index, const QString& value) {
+void bindText(sqlite3_stmt* s, int index, QStringView value) {
     if (value.isEmpty()) {
         sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC); // never NULL: rows hold strings
     } else {
@@ -51,7 +51,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int index, const QString& value) {
+    Statement& bind(int index, QStringView value) {
         bindText(s_, index, value);
         return *this;
     }
@@ -67,6 +67,11 @@ public:
         }
     }
     QString text(int column) const { return columnText(s_, column); }
+    std::string_view utf8(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(s_, column)))
+                    : std::string_view();
+    }
     ObjectRecord record() const {
         ObjectRecord r;
         for (int c = 0; c < ObjectRecord::columnCount; ++c)
@@ -126,9 +131,46 @@ const char* insertSql(Table t) {
                              : "INSERT INTO preimp VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
 }
 
-void bindRecord(sqlite3_stmt* s, const ObjectRecord& r) {
-    for (int c = 0; c < ObjectRecord::columnCount; ++c)
-        bindText(s, c + 1, r[c]);
+// Appends `text` as UTF-8; a lone surrogate becomes U+FFFD, as the engine itself would store it.
+void appendUtf8(std::string& out, QStringView text) {
+    const char16_t* d = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = d[i];
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), d[++i]);
+        else if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+        } else {
+            if (c < 0x10000) {
+                out += char(0xE0 | (c >> 12));
+            } else {
+                out += char(0xF0 | (c >> 18));
+                out += char(0x80 | ((c >> 12) & 0x3F));
+            }
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Binds a whole row from one UTF-8 buffer, so storing a row costs no allocation.
+void bindRecord(sqlite3_stmt* s, const ObjectView& r, std::string& buffer) {
+    std::array<size_t, ObjectRecord::columnCount + 1> ends{};
+    buffer.clear();
+    for (size_t c = 0; c < r.columns.size(); ++c) {
+        appendUtf8(buffer, r.columns[c]);
+        ends[c + 1] = buffer.size();
+    }
+    for (size_t c = 0; c < r.columns.size(); ++c)
+        sqlite3_bind_text(s, int(c + 1), buffer.data() + ends[c], int(ends[c + 1] - ends[c]),
+                          SQLITE_STATIC);
 }
 
 } // namespace
@@ -180,7 +222,7 @@ Catalogue Catalogue::rebuild(const QString& path) {
     }
 
     const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    if (sqlite3_open_v2(file.constData(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         fail(c->db, QStringLiteral("No se puede crear el catálogo %1").arg(path));
     if (sqlite3_key(c->db, password, int(sizeof password - 1)) != SQLITE_OK)
@@ -192,7 +234,10 @@ Catalogue Catalogue::rebuild(const QString& path) {
                                    nullptr) != SQLITE_OK)
         fail(c->db, QStringLiteral("No se puede preparar el catálogo"));
 
-    exec(c->db, "PRAGMA locking_mode = EXCLUSIVE");
+    // Exclusive: the file is this editor's alone while open. The sort of a whole table for a save
+    // stays in memory instead of spilling to encrypted temporary files.
+    exec(c->db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY;"
+                "PRAGMA cache_size = -65536");
     const QString columns = columnDefinitions();
     const QByteArray schema = QStringLiteral("BEGIN;"
                                              "CREATE TABLE abrir (%1);"
@@ -247,7 +292,8 @@ Catalogue::BulkInsert::BulkInsert(Catalogue& owner, Table table) : owner_(&owner
 }
 
 Catalogue::BulkInsert::BulkInsert(BulkInsert&& o) noexcept
-    : owner_(o.owner_), table_(o.table_), insert_(o.insert_), open_(o.open_) {
+    : owner_(o.owner_), table_(o.table_), insert_(o.insert_), open_(o.open_),
+      utf8_(std::move(o.utf8_)) {
     o.insert_ = nullptr;
     o.open_ = false;
 }
@@ -262,8 +308,8 @@ void Catalogue::BulkInsert::clearTable() {
          table_ == Table::abrir ? "DELETE FROM abrir" : "DELETE FROM preimp");
 }
 
-bool Catalogue::BulkInsert::insert(const ObjectRecord& record) {
-    bindRecord(insert_, record);
+bool Catalogue::BulkInsert::insert(const ObjectView& record) {
+    bindRecord(insert_, record, utf8_);
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     if (rc == SQLITE_DONE) return true;
@@ -290,6 +336,16 @@ void Catalogue::insert(const ObjectRecord& record) {
     for (int c = 0; c < ObjectRecord::columnCount; ++c)
         s.bind(c + 1, record[c]);
     s.run();
+}
+
+void Catalogue::forEachObject(const std::function<void(const Utf8Row&)>& visit) {
+    Statement s(connection().db, "SELECT * FROM abrir ORDER BY archivo ASC, rowid");
+    Utf8Row row;
+    while (s.step()) {
+        for (int c = 0; c < ObjectRecord::columnCount; ++c)
+            row[size_t(c)] = s.utf8(c);
+        visit(row);
+    }
 }
 
 std::vector<ObjectRecord> Catalogue::allObjects() {

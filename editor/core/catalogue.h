@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -66,7 +69,7 @@ public:
         void clearTable();
         // False, with the reason in lastError(), when the row cannot be stored (for example a
         // value wider than its column); the transaction goes on.
-        bool insert(const ObjectRecord& record);
+        bool insert(const ObjectView& record);
         const QString& lastError() const { return lastError_; }
         void commit();
 
@@ -78,6 +81,7 @@ public:
         sqlite3_stmt* insert_ = nullptr;
         bool open_ = true;
         QString lastError_;
+        std::string utf8_; // the row's values, encoded once into one reused buffer
     };
     BulkInsert bulkInsert(Table table);
 
@@ -86,6 +90,10 @@ public:
     void clear(Table table);                                        // delete * from <table>
     void insert(const ObjectRecord& record);                        // insert into abrir
     std::vector<ObjectRecord> allObjects();                         // all of abrir, by name
+    // The same rows, handed one at a time as UTF-8 columns that live for the call only:
+    // for callers that stream a large table out.
+    using Utf8Row = std::array<std::string_view, ObjectRecord::columnCount>;
+    void forEachObject(const std::function<void(const Utf8Row&)>& visit);
     QStringList fileNames(Table table = Table::abrir);              // names, ascending
     QStringList classes();                                          // distinct classes
     std::vector<ObjectRecord> objectsNamed(const QString& archivo,  // rows with this name

@@ -62,7 +62,7 @@ LoadResult cargarref(Catalogue& catalogue, const QString& target, ProgressStatus
             continue;
         }
         ref::BlockProblem problem;
-        const std::optional<ObjectRecord> record = ref::analizarbloque(block, &problem);
+        const std::optional<ObjectView> record = ref::analizarbloqueView(block, &problem);
         if (!record) {
             result.skipped.push_back({blockStart, block.front().toString(), problem.reason});
         } else if (insert.insert(*record)) {

@@ -26,4 +26,16 @@ template <typename Record> auto& column(Record& r, int c) {
 QString& ObjectRecord::operator[](int c) { return column(*this, c); }
 const QString& ObjectRecord::operator[](int c) const { return column(*this, c); }
 
+ObjectView::ObjectView(const ObjectRecord& record) {
+    for (int c = 0; c < ObjectRecord::columnCount; ++c)
+        columns[size_t(c)] = record[c];
+}
+
+ObjectRecord ObjectView::toRecord() const {
+    ObjectRecord r;
+    for (int c = 0; c < ObjectRecord::columnCount; ++c)
+        r[c] = columns[size_t(c)].toString();
+    return r;
+}
+
 } // namespace kestrin

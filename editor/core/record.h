@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -29,6 +30,16 @@ struct ObjectRecord {
     const QString& operator[](int column) const;
 
     bool operator==(const ObjectRecord&) const = default;
+};
+
+// The twelve values of an object as views into text owned elsewhere (the line being read),
+// so that loading stores a block without copying its values.
+struct ObjectView {
+    std::array<QStringView, ObjectRecord::columnCount> columns;
+
+    ObjectView() = default;
+    ObjectView(const ObjectRecord& record);
+    ObjectRecord toRecord() const;
 };
 
 // Column names in table order (the insert statements give values by position).

@@ -1,5 +1,7 @@
 #include "core/refformat.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace kestrin::ref {
@@ -13,27 +15,34 @@ constexpr std::array<char16_t, 32> cp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool isAscii(QStringView s) {
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
-char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
-
-// `word` is lower-case ASCII. Equivalent to s.toLower().contains(word), with a fast path for
-// the all-ASCII lines that make up nearly every file.
-bool lowerContains(QStringView s, QStringView word) {
-    if (!isAscii(s)) return s.toString().toLower().contains(word);
-    const qsizetype n = s.size(), m = word.size();
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        qsizetype j = 0;
-        while (j < m && asciiLower(s[i + j].unicode()) == word[j].unicode())
-            ++j;
-        if (j == m) return true;
+// The lower-case form of a line, made once and then searched for several words. Nearly
+// every line is ASCII and is lowered in a buffer on the stack; anything else takes the full
+// Unicode mapping, where a lower-case form may differ in length.
+class Lowered {
+public:
+    explicit Lowered(QStringView s) {
+        bool ascii = true;
+        buffer_.resize(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t c = s[i].unicode();
+            ascii = ascii && c < 0x80;
+            buffer_[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        }
+        if (ascii) {
+            view_ = QStringView(buffer_.data(), buffer_.size());
+        } else {
+            unicode_ = s.toString().toLower();
+            view_ = unicode_;
+        }
     }
-    return false;
-}
+    // `word` is lower-case ASCII.
+    bool contains(QStringView word) const { return view_.contains(word); }
+
+private:
+    QVarLengthArray<char16_t, 256> buffer_;
+    QString unicode_;
+    QStringView view_;
+};
 
 struct TypeWord {
     QStringView word;
@@ -153,40 +162,52 @@ QStringView trimBlanks(QStringView s) {
 
 bool closesBlock(QStringView line) { return trimBlanks(line) == u")"; }
 
-bool isSkipLine(QStringView line) { return lowerContains(line, u"skip"); }
+bool isSkipLine(QStringView line) { return Lowered(line).contains(u"skip"); }
 
-std::optional<ObjectRecord> analizarbloque(std::span<const QStringView> lines,
-                                           BlockProblem* problem) {
-    ObjectRecord r;
+std::optional<ObjectView> analizarbloqueView(std::span<const QStringView> lines,
+                                             BlockProblem* problem) {
+    ObjectView r;
+    auto& v = r.columns;
+    for (int c = 6; c <= 10; ++c)
+        v[size_t(c)] = u"0";
+    v[11] = u" ";
     if (lines.empty()) return r;
 
+    const Lowered typeLine(lines[0]);
     for (const TypeWord& t : typeTable) {
-        if (lowerContains(lines[0], t.word)) {
-            r.tipo = t.stored.toString();
+        if (typeLine.contains(t.word)) {
+            v[0] = t.stored;
             break;
         }
     }
 
     for (QStringView line : lines.subspan(1)) {
         const qsizetype open = line.indexOf(u'(');
-        const QStringView head = open < 0 ? line : line.first(open);
+        const Lowered head(open < 0 ? line : line.first(open));
         for (const Keyword& k : keywordTable) {
-            if (!lowerContains(head, k.word)) continue;
+            if (!head.contains(k.word)) continue;
             if (k.value == Value::Flag) {
-                r[k.column] = QStringLiteral("1");
+                v[size_t(k.column)] = u"1";
             } else {
-                const auto v = extractValue(line, k.value == Value::Quoted);
-                if (!v) {
+                const auto value = extractValue(line, k.value == Value::Quoted);
+                if (!value) {
                     if (problem)
                         problem->reason = QStringLiteral("línea sin \"(\": ") + line.toString();
                     return std::nullopt;
                 }
-                r[k.column] = v->toString();
+                v[size_t(k.column)] = *value;
             }
             break;
         }
     }
     return r;
+}
+
+std::optional<ObjectRecord> analizarbloque(std::span<const QStringView> lines,
+                                           BlockProblem* problem) {
+    const auto view = analizarbloqueView(lines, problem);
+    if (!view) return std::nullopt;
+    return view->toRecord();
 }
 
 void escribirbloque(QString& out, const ObjectRecord& r) {

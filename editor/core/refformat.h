@@ -56,6 +56,10 @@ struct BlockProblem {
 std::optional<ObjectRecord> analizarbloque(std::span<const QStringView> lines,
                                            BlockProblem* problem = nullptr);
 
+// The same, with the values as views into `lines` (or into constants for the defaults).
+std::optional<ObjectView> analizarbloqueView(std::span<const QStringView> lines,
+                                             BlockProblem* problem = nullptr);
+
 // Appends one object block as the save writes it: type line, the value and flag lines that
 // apply, ")" and an empty line, each ended by CR LF.
 void escribirbloque(QString& out, const ObjectRecord& record);
