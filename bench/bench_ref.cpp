@@ -7,18 +7,15 @@
 #include "core/catalogue.h"
 #include "core/funciones.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sqlcipher/sqlite3.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <sqlcipher/sqlite3.h>
 
 using namespace kestrin;
 
@@ -156,8 +153,10 @@ void BM_Save(benchmark::State& state) {
     catalogue.close(true);
 }
 
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 void summary(const char* name, std::map<int, Figures>& figs, double goal) {
     const Figures& big = figs[100000];

@@ -38,12 +38,23 @@ void appendJsonString(std::string& out, QStringView text) {
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = d[i];
         switch (u) {
-        case u'"': out += "\\\""; continue;
-        case u'\\': out += "\\\\"; continue;
-        case u'\n': out += "\\n"; continue;
-        case u'\r': out += "\\r"; continue;
-        case u'\t': out += "\\t"; continue;
-        default: break;
+        case u'"':
+            out += "\\\"";
+            continue;
+        case u'\\':
+            out += "\\\\";
+            continue;
+        case u'\n':
+            out += "\\n";
+            continue;
+        case u'\r':
+            out += "\\r";
+            continue;
+        case u'\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
         }
         if (u < 0x20) {
             appendEscape(out, u);
@@ -67,15 +78,27 @@ void appendJsonString(std::string& out, std::string_view utf8) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         const char* escape = nullptr;
         switch (b) {
-        case '"': escape = "\\\""; break;
-        case '\\': escape = "\\\\"; break;
-        case '\n': escape = "\\n"; break;
-        case '\r': escape = "\\r"; break;
-        case '\t': escape = "\\t"; break;
-        default: break;
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        default:
+            break;
         }
         const bool control = b < 0x20 && !escape;
-        const bool surrogate = b == 0xED && i + 2 < n && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0xA0;
+        const bool surrogate =
+            b == 0xED && i + 2 < n && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0xA0;
         if (!escape && !control && !surrogate) continue;
         out.append(utf8.data() + plain, i - plain);
         if (escape) {

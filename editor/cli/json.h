@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringView>
-
 #include <string>
 #include <string_view>
 

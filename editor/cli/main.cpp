@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 namespace {

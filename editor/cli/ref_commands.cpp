@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -34,8 +33,8 @@ public:
         shown_ = percent;
         drawn_ = true;
         const int filled = percent * 40 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                     40 - filled, "", percent);
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled,
+                     "########################################", 40 - filled, "", percent);
         std::fflush(stderr);
     }
     int value() const override { return value_; }

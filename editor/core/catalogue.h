@@ -8,13 +8,12 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -87,16 +86,16 @@ public:
 
     // One statement per member; each runs as one transaction and throws CatalogueError on
     // failure, leaving the catalogue as it was.
-    void clear(Table table);                                        // delete * from <table>
-    void insert(const ObjectRecord& record);                        // insert into abrir
-    std::vector<ObjectRecord> allObjects();                         // all of abrir, by name
+    void clear(Table table);                 // delete * from <table>
+    void insert(const ObjectRecord& record); // insert into abrir
+    std::vector<ObjectRecord> allObjects();  // all of abrir, by name
     // The same rows, handed one at a time as UTF-8 columns that live for the call only:
     // for callers that stream a large table out.
     using Utf8Row = std::array<std::string_view, ObjectRecord::columnCount>;
     void forEachObject(const std::function<void(const Utf8Row&)>& visit);
-    QStringList fileNames(Table table = Table::abrir);              // names, ascending
-    QStringList classes();                                          // distinct classes
-    std::vector<ObjectRecord> objectsNamed(const QString& archivo,  // rows with this name
+    QStringList fileNames(Table table = Table::abrir);             // names, ascending
+    QStringList classes();                                         // distinct classes
+    std::vector<ObjectRecord> objectsNamed(const QString& archivo, // rows with this name
                                            Table table = Table::abrir);
     bool exists(const QString& archivo);
     void update(const QString& archivo, const ObjectRecord& values); // all columns but archivo

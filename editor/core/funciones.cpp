@@ -17,8 +17,8 @@ LoadResult cargarref(Catalogue& catalogue, const QString& target, ProgressStatus
     LoadResult result;
     const qsizetype bar = target.lastIndexOf(QStringLiteral("||"));
     const QString path = bar < 0 ? target : target.left(bar);
-    const std::optional<Table> table =
-        bar < 0 ? std::optional<Table>(Table::abrir) : tableFromName(QStringView(target).sliced(bar + 2));
+    const std::optional<Table> table = bar < 0 ? std::optional<Table>(Table::abrir)
+                                               : tableFromName(QStringView(target).sliced(bar + 2));
     if (!table) {
         result.error = QStringLiteral("Tabla desconocida: %1").arg(target.mid(bar + 2));
         return result;
@@ -124,8 +124,10 @@ SaveResult guardarref(Catalogue& catalogue, const QString& destination, Progress
         const std::vector<ObjectRecord> rows = catalogue.allObjects();
         result.rows = qsizetype(rows.size());
         const QByteArray bytes = refFileBytes(rows, progress);
-        if (const auto error = replaceFile(destination, bytes)) result.error = *error;
-        else result.ok = true;
+        if (const auto error = replaceFile(destination, bytes))
+            result.error = *error;
+        else
+            result.ok = true;
     } catch (const CatalogueError& e) {
         result.error = e.message();
     }

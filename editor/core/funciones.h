@@ -7,22 +7,21 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <vector>
 
 namespace kestrin {
 
 // A block that was read but not stored.
 struct SkippedBlock {
-    qsizetype line = 0;  // line of the file where the block starts (from 1)
-    QString firstLine;   // the block's first line, as read
+    qsizetype line = 0; // line of the file where the block starts (from 1)
+    QString firstLine;  // the block's first line, as read
     QString reason;
 };
 
 struct LoadResult {
-    bool headerFound = false;  // the file held the header line
-    bool fileRead = false;     // false when the file could not be opened or read
-    QString error;             // why, when it could not
+    bool headerFound = false; // the file held the header line
+    bool fileRead = false;    // false when the file could not be opened or read
+    QString error;            // why, when it could not
     qsizetype lineCount = 0;
     qsizetype stored = 0;
     std::vector<SkippedBlock> skipped;
@@ -37,8 +36,7 @@ LoadResult cargarref(Catalogue& catalogue, const QString& target,
                      ProgressStatus* progress = nullptr);
 
 // The bytes of a REF file holding these rows, in this order.
-QByteArray refFileBytes(const std::vector<ObjectRecord>& rows,
-                        ProgressStatus* progress = nullptr);
+QByteArray refFileBytes(const std::vector<ObjectRecord>& rows, ProgressStatus* progress = nullptr);
 
 // Rewrites REF text as the simulator reads it: line 1 forced to the header, every line
 // ended by CR LF, the byte-order mark and UTF-16 LE code units.
@@ -46,7 +44,7 @@ QByteArray convertirref(QStringView text);
 
 struct SaveResult {
     bool ok = false;
-    QString error;  // why the destination could not be written
+    QString error; // why the destination could not be written
     qsizetype rows = 0;
 };
 

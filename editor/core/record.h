@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <array>
 
 namespace kestrin {
@@ -44,7 +43,7 @@ struct ObjectView {
 
 // Column names in table order (the insert statements give values by position).
 inline constexpr std::array<const char*, ObjectRecord::columnCount> columnNames = {
-    "tipo",       "archivo",       "clase",      "descripcion", "sombra",         "alineacion",
-    "animacion",  "ocolisionable", "nodirlight", "storematrix", "tunnelentrance", "surtidor"};
+    "tipo",      "archivo",       "clase",      "descripcion", "sombra",         "alineacion",
+    "animacion", "ocolisionable", "nodirlight", "storematrix", "tunnelentrance", "surtidor"};
 
 } // namespace kestrin

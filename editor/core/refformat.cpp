@@ -1,7 +1,6 @@
 #include "core/refformat.h"
 
 #include <QVarLengthArray>
-
 #include <array>
 
 namespace kestrin::ref {
@@ -77,8 +76,12 @@ constexpr std::array<Keyword, 11> keywordTable = {{{u"filename", 1, Value::Quote
                                                    {u"tunnelentrance", 10, Value::Flag},
                                                    {u"pickuptype", 11, Value::Unquoted}}};
 
-QStringView dropLast(QStringView s) { return s.isEmpty() ? s : s.chopped(1); }
-QStringView dropFirst(QStringView s) { return s.isEmpty() ? s : s.sliced(1); }
+QStringView dropLast(QStringView s) {
+    return s.isEmpty() ? s : s.chopped(1);
+}
+QStringView dropFirst(QStringView s) {
+    return s.isEmpty() ? s : s.sliced(1);
+}
 
 // The value between the parentheses of a field line; empty when the line has no "(".
 std::optional<QStringView> extractValue(QStringView line, bool unquote) {
@@ -160,9 +163,13 @@ QStringView trimBlanks(QStringView s) {
     return s.sliced(b, e - b);
 }
 
-bool closesBlock(QStringView line) { return trimBlanks(line) == u")"; }
+bool closesBlock(QStringView line) {
+    return trimBlanks(line) == u")";
+}
 
-bool isSkipLine(QStringView line) { return Lowered(line).contains(u"skip"); }
+bool isSkipLine(QStringView line) {
+    return Lowered(line).contains(u"skip");
+}
 
 std::optional<ObjectView> analizarbloqueView(std::span<const QStringView> lines,
                                              BlockProblem* problem) {
@@ -215,8 +222,7 @@ void escribirbloque(QString& out, const ObjectRecord& r) {
     appendLine(out, r.tipo, u" (");
     if (!r.archivo.isEmpty()) appendLine(out, tab, u"FileName ( ", r.archivo, u" )");
     if (!r.clase.isEmpty()) appendLine(out, tab, u"Class ( \"", r.clase, u"\" )");
-    if (!r.descripcion.isEmpty())
-        appendLine(out, tab, u"Description ( \"", r.descripcion, u"\" )");
+    if (!r.descripcion.isEmpty()) appendLine(out, tab, u"Description ( \"", r.descripcion, u"\" )");
     if (!r.sombra.isEmpty()) appendLine(out, tab, u"Shadow ( ", r.sombra, u" )");
     if (!r.alineacion.isEmpty()) appendLine(out, tab, u"Align ( ", r.alineacion, u" )");
     if (r.animacion == u"1") appendLine(out, tab, u"Anim( )");

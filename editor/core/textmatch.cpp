@@ -1,14 +1,15 @@
 #include "core/textmatch.h"
 
 #include <QStringConverter>
-
 #include <algorithm>
 
 namespace kestrin {
 
 namespace {
 
-char32_t foldCase(char32_t c) { return QChar::toLower(c); }
+char32_t foldCase(char32_t c) {
+    return QChar::toLower(c);
+}
 
 std::vector<char32_t> codePoints(QStringView s) {
     std::vector<char32_t> out;
@@ -91,15 +92,19 @@ LikePattern::LikePattern(QStringView pattern) {
 
 bool LikePattern::matchesOne(const Token& t, char32_t c) const {
     switch (t.kind) {
-    case Token::One: return true;
-    case Token::Digit: return c >= U'0' && c <= U'9';
-    case Token::Literal: return t.ch == c;
+    case Token::One:
+        return true;
+    case Token::Digit:
+        return c >= U'0' && c <= U'9';
+    case Token::Literal:
+        return t.ch == c;
     case Token::Set: {
         const bool in = std::any_of(t.ranges.begin(), t.ranges.end(),
                                     [c](const Range& r) { return c >= r.low && c <= r.high; });
         return in != t.negated;
     }
-    case Token::Any: break;
+    case Token::Any:
+        break;
     }
     return false;
 }

@@ -35,9 +35,12 @@ TEST_F(CatalogueTest, WidthsAreEnforced) {
         bool fits;
     };
     const Case cases[] = {
-        {2, QString(255, u'c'), true},   {2, QString(256, u'c'), false},
-        {11, QStringLiteral("_FUEL_DIESEL_"), true}, {11, QString(14, u'x'), false},
-        {6, QStringLiteral("1"), true},  {7, QStringLiteral("10"), false},
+        {2, QString(255, u'c'), true},
+        {2, QString(256, u'c'), false},
+        {11, QStringLiteral("_FUEL_DIESEL_"), true},
+        {11, QString(14, u'x'), false},
+        {6, QStringLiteral("1"), true},
+        {7, QStringLiteral("10"), false},
         {3, QString(10000, u'd'), true},
     };
     for (const Case& c : cases) {
@@ -63,7 +66,8 @@ TEST_F(CatalogueTest, NamesCompareWithoutCaseAndKeepInsertionOrder) {
         catalogue->insert(object(QString::fromUtf8(name), QString::fromUtf8(name).toUpper()));
     EXPECT_EQ(catalogue->fileNames(), (QStringList{"A.s", "a.S", "a.s", "b.s", "C.s"}));
     EXPECT_EQ(catalogue->classes(), (QStringList{"A.S", "B.S", "C.S"}));
-    EXPECT_EQ(catalogue->fileNamesOfClass(QStringLiteral("a.s")), (QStringList{"A.s", "a.S", "a.s"}));
+    EXPECT_EQ(catalogue->fileNamesOfClass(QStringLiteral("a.s")),
+              (QStringList{"A.s", "a.S", "a.s"}));
     EXPECT_TRUE(catalogue->exists(QStringLiteral("C.S")));
 
     ObjectRecord changed = object(QStringLiteral("ignored"), QStringLiteral("Nueva"));
@@ -83,7 +87,8 @@ TEST_F(CatalogueTest, NamesCompareWithoutCaseAndKeepInsertionOrder) {
 TEST_F(CatalogueTest, LikeUsesTheCatalogueWildcards) {
     for (const char* name : {"casa1.s", "CASA2.s", "casa10.s", "cas%.s", "tree.s"})
         catalogue->insert(object(QString::fromUtf8(name)));
-    EXPECT_EQ(catalogue->fileNamesLike(QStringLiteral("casa#.s")), (QStringList{"casa1.s", "CASA2.s"}));
+    EXPECT_EQ(catalogue->fileNamesLike(QStringLiteral("casa#.s")),
+              (QStringList{"casa1.s", "CASA2.s"}));
     EXPECT_EQ(catalogue->fileNamesLike(QStringLiteral("cas%.s")), QStringList{"cas%.s"});
     EXPECT_EQ(catalogue->fileNamesLike(QStringLiteral("[!c]*")), QStringList{"tree.s"});
 }

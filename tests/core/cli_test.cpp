@@ -33,21 +33,27 @@ protected:
 } // namespace
 
 TEST_F(CliTest, DumpPrintsOneJsonObjectPerRowInNameOrder) {
-    const QString path = write("a.ref", utf16File(QString::fromUtf16(
-        u"SIMISA@@@@@@@@@@JINX0r1t______\r\n"
-        u"Static (\r\n\tFileName ( z\u00E9.s )\r\n\tDescription ( \"a \\ \"q\" \t\" )\r\n)\r\n"
-        u"Static (\r\n\tFileName ( A.s )\r\n\tClass no-parenthesis\r\n)\r\n"
-        u"Hazard (\r\n\tFileName ( b.s )\r\n)\r\n")));
+    const QString path = write(
+        "a.ref",
+        utf16File(QString::fromUtf16(
+            u"SIMISA@@@@@@@@@@JINX0r1t______\r\n"
+            u"Static (\r\n\tFileName ( z\u00E9.s )\r\n\tDescription ( \"a \\ \"q\" \t\" )\r\n)\r\n"
+            u"Static (\r\n\tFileName ( A.s )\r\n\tClass no-parenthesis\r\n)\r\n"
+            u"Hazard (\r\n\tFileName ( b.s )\r\n)\r\n")));
     const CliRun r = cli({"dump", path});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, QByteArray(
-        "{\"tipo\":\"Hazard\",\"archivo\":\"b.s\",\"clase\":\"\",\"descripcion\":\"\",\"sombra\":\"\","
-        "\"alineacion\":\"\",\"animacion\":\"0\",\"ocolisionable\":\"0\",\"nodirlight\":\"0\","
-        "\"storematrix\":\"0\",\"tunnelentrance\":\"0\",\"surtidor\":\" \"}\n"
-        "{\"tipo\":\"Static\",\"archivo\":\"z\xC3\xA9.s\",\"clase\":\"\",\"descripcion\":"
-        "\"a \\\\ \\\"q\\\" \\t\",\"sombra\":\"\",\"alineacion\":\"\",\"animacion\":\"0\","
-        "\"ocolisionable\":\"0\",\"nodirlight\":\"0\",\"storematrix\":\"0\",\"tunnelentrance\":\"0\","
-        "\"surtidor\":\" \"}\n"));
+    EXPECT_EQ(
+        r.out,
+        QByteArray(
+            "{\"tipo\":\"Hazard\",\"archivo\":\"b.s\",\"clase\":\"\",\"descripcion\":\"\","
+            "\"sombra\":\"\","
+            "\"alineacion\":\"\",\"animacion\":\"0\",\"ocolisionable\":\"0\",\"nodirlight\":\"0\","
+            "\"storematrix\":\"0\",\"tunnelentrance\":\"0\",\"surtidor\":\" \"}\n"
+            "{\"tipo\":\"Static\",\"archivo\":\"z\xC3\xA9.s\",\"clase\":\"\",\"descripcion\":"
+            "\"a \\\\ \\\"q\\\" \\t\",\"sombra\":\"\",\"alineacion\":\"\",\"animacion\":\"0\","
+            "\"ocolisionable\":\"0\",\"nodirlight\":\"0\",\"storematrix\":\"0\",\"tunnelentrance\":"
+            "\"0\","
+            "\"surtidor\":\" \"}\n"));
     EXPECT_TRUE(r.err.contains("Static (")) << r.err.toStdString(); // the skipped block
 }
 

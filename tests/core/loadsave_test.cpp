@@ -11,28 +11,27 @@ using kestrin::test::utf16File;
 
 namespace {
 
-const QString sample = QStringLiteral(
-    "\xEF\xBB\xBFpreamble line\r\n"
-    "SIMISA@@@@@@@@@@JINX0r1t______\r\n"
-    "\r\n"
-    "Skip ( **a comment** )\r\n"
-    "Static (\r\n"
-    "\tFileName ( b.s )\r\n"
-    "\tClass ( \"Casas\" )\r\n"
-    "\tDescription ( \"O'Neil's (big) house\" )\r\n"
-    "\tShadow ( Dynamic )\r\n"
-    "\tCollideObject( )\r\n"
-    ")\r\n"
-    "\r\n\r\n"
-    "PickUp (\r\n"
-    "\tFileName ( a.s )\r\n"
-    "\tSkip ( inside a block )\r\n"
-    "\tPickupType ( _FUEL_WATER_ )\r\n"
-    "\t)\r\n"                         // a TAB before ")" does not close the block
-    "\tAnim( )\r\n"
-    "  )  \r\n"
-    "Static (\r\n"
-    "\tFileName ( dropped.s )\r\n");  // never closed
+const QString sample = QStringLiteral("\xEF\xBB\xBFpreamble line\r\n"
+                                      "SIMISA@@@@@@@@@@JINX0r1t______\r\n"
+                                      "\r\n"
+                                      "Skip ( **a comment** )\r\n"
+                                      "Static (\r\n"
+                                      "\tFileName ( b.s )\r\n"
+                                      "\tClass ( \"Casas\" )\r\n"
+                                      "\tDescription ( \"O'Neil's (big) house\" )\r\n"
+                                      "\tShadow ( Dynamic )\r\n"
+                                      "\tCollideObject( )\r\n"
+                                      ")\r\n"
+                                      "\r\n\r\n"
+                                      "PickUp (\r\n"
+                                      "\tFileName ( a.s )\r\n"
+                                      "\tSkip ( inside a block )\r\n"
+                                      "\tPickupType ( _FUEL_WATER_ )\r\n"
+                                      "\t)\r\n" // a TAB before ")" does not close the block
+                                      "\tAnim( )\r\n"
+                                      "  )  \r\n"
+                                      "Static (\r\n"
+                                      "\tFileName ( dropped.s )\r\n"); // never closed
 
 ObjectRecord expectedB() {
     ObjectRecord r;
@@ -97,7 +96,8 @@ TEST_F(LoadTest, EightBitFilesAreWindows1252) {
 TEST_F(LoadTest, WithoutTheHeaderLineNothingIsRead) {
     catalogue->insert(expectedB());
     for (const char* header : {"simisa@@@@@@@@@@jinx0r1t______", "SIMISA@@@@@@@@@JINX0r1t______"}) {
-        const QString text = QString::fromUtf8(header) + "\r\nStatic (\r\n\tFileName ( x.s )\r\n)\r\n";
+        const QString text =
+            QString::fromUtf8(header) + "\r\nStatic (\r\n\tFileName ( x.s )\r\n)\r\n";
         const LoadResult r = cargarref(*catalogue, writeFile("h.ref", utf16File(text)) + "||abrir");
         EXPECT_FALSE(r.headerFound) << header;
         EXPECT_TRUE(catalogue->fileNames().isEmpty()) << header;
@@ -108,11 +108,12 @@ TEST_F(LoadTest, WithoutTheHeaderLineNothingIsRead) {
 }
 
 TEST_F(LoadTest, BlocksThatCannotBeStoredArePassedOverAndReported) {
-    const QString text = QStringLiteral("SIMISA@@@@@@@@@@JINX0r1t______\r\n"
-                                        "Static (\r\n\tFileName ( wide.s )\r\n\tClass ( %1 )\r\n)\r\n"
-                                        "Static (\r\n\tFileName no-parenthesis.s\r\n)\r\n"
-                                        "Static (\r\n\tFileName ( ok.s )\r\n)\r\n")
-                             .arg(QString(256, u'c'));
+    const QString text =
+        QStringLiteral("SIMISA@@@@@@@@@@JINX0r1t______\r\n"
+                       "Static (\r\n\tFileName ( wide.s )\r\n\tClass ( %1 )\r\n)\r\n"
+                       "Static (\r\n\tFileName no-parenthesis.s\r\n)\r\n"
+                       "Static (\r\n\tFileName ( ok.s )\r\n)\r\n")
+            .arg(QString(256, u'c'));
     const LoadResult r = cargarref(*catalogue, writeFile("s.ref", utf16File(text)) + "||abrir");
     EXPECT_EQ(catalogue->fileNames(), QStringList{"ok.s"});
     ASSERT_EQ(r.skipped.size(), 2u);

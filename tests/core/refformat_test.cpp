@@ -1,8 +1,7 @@
 #include "core/refformat.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+#include <gtest/gtest.h>
 
 using namespace kestrin;
 using namespace kestrin::ref;
@@ -26,7 +25,10 @@ QStringList split(const QString& text) {
 } // namespace
 
 TEST(RefDecode, Utf16AfterByteOrderMark) {
-    const QByteArray bytes("\xFF\xFE" "A\0\xE9\0\xAC\x20" "\x42", 9); // odd last byte is dropped
+    const QByteArray bytes("\xFF\xFE"
+                           "A\0\xE9\0\xAC\x20"
+                           "\x42",
+                           9); // odd last byte is dropped
     EXPECT_EQ(decode(bytes), QString::fromUtf16(u"A\u00E9\u20AC"));
 }
 
@@ -100,7 +102,8 @@ TEST(RefBlock, FieldsDefaultsAndValueExtraction) {
 
 TEST(RefBlock, LastLineWinsAndTrimsOnlyBlanks) {
     const auto r = parse({"Static (", "FileName ( a.s )", "FileName ( b.s )",
-                          "Class (   \"  Big Houses \"  )", "Description (\tx\t)", "Class"
+                          "Class (   \"  Big Houses \"  )", "Description (\tx\t)",
+                          "Class"
                           "Anim( )"});
     // "ClassAnim( )" names Class first: its value is empty.
     ASSERT_TRUE(r);
@@ -113,7 +116,8 @@ TEST(RefBlock, LastLineWinsAndTrimsOnlyBlanks) {
 }
 
 TEST(RefBlock, KeywordsCountOnlyBeforeTheParenthesis) {
-    const auto r = parse({"Static (", "FileName ( x.s )", "Description ( \"filename class anim\" )"});
+    const auto r =
+        parse({"Static (", "FileName ( x.s )", "Description ( \"filename class anim\" )"});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->archivo, "x.s");
     EXPECT_EQ(r->descripcion, "filename class anim");
@@ -154,10 +158,11 @@ TEST(RefWriter, BlockLinesExactly) {
                      .surtidor = "_FUEL_DIESEL_"};
     out.clear();
     escribirbloque(out, all);
-    EXPECT_EQ(out, " (\r\n\tFileName ( a b.s )\r\n\tClass ( \"C\" )\r\n\tDescription ( \"D 'x'\" )\r\n"
-                   "\tShadow ( Rect )\r\n\tAlign ( Center )\r\n\tNoDirLight( )\r\n"
-                   "\tStoreMatrix( )\r\n\tTunnelEntrance( )\r\n\tPickupType ( _FUEL_DIESEL_ )\r\n"
-                   ")\r\n\r\n");
+    EXPECT_EQ(out,
+              " (\r\n\tFileName ( a b.s )\r\n\tClass ( \"C\" )\r\n\tDescription ( \"D 'x'\" )\r\n"
+              "\tShadow ( Rect )\r\n\tAlign ( Center )\r\n\tNoDirLight( )\r\n"
+              "\tStoreMatrix( )\r\n\tTunnelEntrance( )\r\n\tPickupType ( _FUEL_DIESEL_ )\r\n"
+              ")\r\n\r\n");
 
     for (const char* pickup : {"", " ", "abc"}) {
         out.clear();

@@ -11,9 +11,9 @@ TEST(GeneralCollation, ComparesLowerCaseFormsByCodeUnit) {
         int sign;
     };
     const Case cases[] = {
-        {u"abc", u"ABC", 0},      {u"Casa", u"casas", -1}, {u"B", u"a", 1},
-        {u"_x", u"ax", -1},       // '_' (0x5F) sorts before 'a' but after 'A' would
-        {u"\u00C9", u"\u00E9", 0}, {u"\u00E9", u"f", 1}, {u"", u"a", -1},
+        {u"abc", u"ABC", 0},         {u"Casa", u"casas", -1}, {u"B", u"a", 1},
+        {u"_x", u"ax", -1}, // '_' (0x5F) sorts before 'a' but after 'A' would
+        {u"\u00C9", u"\u00E9", 0},   {u"\u00E9", u"f", 1},    {u"", u"a", -1},
         {u"Z\u00D1", u"z\u00F1", 0},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,8 @@ TEST(LikePattern, WildcardsOfTheCatalogue) {
     };
     for (const Case& c : cases) {
         const QString p = QString::fromUtf16(c.pattern), t = QString::fromUtf16(c.text);
-        EXPECT_EQ(LikePattern(p).matches(t), c.match) << p.toStdString() << " ~ " << t.toStdString();
+        EXPECT_EQ(LikePattern(p).matches(t), c.match)
+            << p.toStdString() << " ~ " << t.toStdString();
     }
 }
 
