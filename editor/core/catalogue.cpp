@@ -68,6 +68,13 @@ public:
         }
     }
     QString text(int column) const { return columnText(s_, column); }
+    // The first column of every row.
+    QStringList column() {
+        QStringList values;
+        while (step())
+            values.append(text(0));
+        return values;
+    }
     std::string_view utf8(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
         return text ? std::string_view(text, size_t(sqlite3_column_bytes(s_, column)))
@@ -369,18 +376,12 @@ QStringList Catalogue::fileNames(Table table) {
     Statement s(connection().db, table == Table::abrir
                                      ? "SELECT archivo FROM abrir ORDER BY archivo ASC, rowid"
                                      : "SELECT archivo FROM preimp ORDER BY archivo ASC, rowid");
-    QStringList names;
-    while (s.step())
-        names.append(s.text(0));
-    return names;
+    return s.column();
 }
 
 QStringList Catalogue::classes() {
-    Statement s(connection().db, "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC");
-    QStringList names;
-    while (s.step())
-        names.append(s.text(0));
-    return names;
+    return Statement(connection().db, "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC")
+        .column();
 }
 
 std::vector<ObjectRecord> Catalogue::objectsNamed(const QString& archivo, Table table) {
@@ -420,21 +421,13 @@ void Catalogue::remove(const QString& archivo) {
 QStringList Catalogue::fileNamesOfClass(const QString& clase) {
     Statement s(connection().db,
                 "SELECT archivo FROM abrir WHERE clase = ? ORDER BY archivo ASC, rowid");
-    s.bind(1, clase);
-    QStringList names;
-    while (s.step())
-        names.append(s.text(0));
-    return names;
+    return s.bind(1, clase).column();
 }
 
 QStringList Catalogue::fileNamesLike(const QString& pattern) {
     Statement s(connection().db,
                 "SELECT archivo FROM abrir WHERE archivo LIKE ? ORDER BY archivo ASC, rowid");
-    s.bind(1, pattern);
-    QStringList names;
-    while (s.step())
-        names.append(s.text(0));
-    return names;
+    return s.bind(1, pattern).column();
 }
 
 } // namespace kestrin
