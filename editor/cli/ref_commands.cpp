@@ -153,14 +153,14 @@ int save(const QStringList& args) {
     if (!readable(args[0])) return 2;
     try {
         ScratchCatalogue catalogue;
-        const std::optional<int> failed = load(*catalogue, args[0]);
-        if (failed == 2) return 2;
+        // Without a header nothing was read: OUT is left alone rather than emptied.
+        if (const std::optional<int> failed = load(*catalogue, args[0])) return *failed;
         const SaveResult saved = guardarref(*catalogue, args[1]);
         if (!saved.ok) {
             error(QStringLiteral("%1: %2").arg(args[1], saved.error));
             return 2;
         }
-        return failed.value_or(0);
+        return 0;
     } catch (const CatalogueError& e) {
         error(e.message());
         return 2;

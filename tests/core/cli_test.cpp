@@ -76,9 +76,17 @@ TEST_F(CliTest, SaveWritesWhatTheEditorWrites) {
                                        "\tFileName ( x.s )\r\n)\r\n");
     const QString out = dir.filePath("out.ref");
     EXPECT_EQ(cli({"save", in, out}).status, 0);
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), utf16File("SIMISA@@@@@@@@@@JINX0r1t______\r\n\r\n"
-                                     "Static (\r\n\tFileName ( x.s )\r\n)\r\n\r\n"));
+    const auto contents = [&out] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray written = contents();
+    EXPECT_EQ(written, utf16File("SIMISA@@@@@@@@@@JINX0r1t______\r\n\r\n"
+                                 "Static (\r\n\tFileName ( x.s )\r\n)\r\n\r\n"));
     EXPECT_EQ(cli({"save", in, dir.filePath("no/such/folder/out.ref")}).status, 2);
+
+    // An input without the header line reads nothing: the destination is left alone.
+    const QString noHeader = write("n.ref", "Static (\r\n)\r\n");
+    EXPECT_EQ(cli({"save", noHeader, out}).status, 1);
+    EXPECT_EQ(contents(), written);
 }
