@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +44,10 @@ public:
     // indexes) and keeps it open for this process alone. Throws CatalogueBusy when another
     // running editor holds it, CatalogueError for anything else.
     static Catalogue rebuild(const QString& path);
+
+    // Deletes the catalogue file at `path` unless another running editor holds it. False when
+    // it is held or cannot be deleted; true when it is gone (or was never there).
+    static bool discard(const QString& path);
 
     Catalogue(Catalogue&&) noexcept;
     Catalogue& operator=(Catalogue&&) noexcept;
@@ -83,12 +86,12 @@ public:
 
     // One statement per member; each runs as one transaction and throws CatalogueError on
     // failure, leaving the catalogue as it was.
-    void clear(Table table);                                        // delete * from <table>
-    void insert(const ObjectRecord& record);                        // insert into abrir
-    std::vector<ObjectRecord> allObjects();                         // all of abrir, by name
-    QStringList fileNames(Table table = Table::abrir);              // names, ascending
-    QStringList classes();                                          // distinct classes
-    std::vector<ObjectRecord> objectsNamed(const QString& archivo,  // rows with this name
+    void clear(Table table);                                       // delete * from <table>
+    void insert(const ObjectRecord& record);                       // insert into abrir
+    std::vector<ObjectRecord> allObjects();                        // all of abrir, by name
+    QStringList fileNames(Table table = Table::abrir);             // names, ascending
+    QStringList classes();                                         // distinct classes
+    std::vector<ObjectRecord> objectsNamed(const QString& archivo, // rows with this name
                                            Table table = Table::abrir);
     bool exists(const QString& archivo);
     void update(const QString& archivo, const ObjectRecord& values); // all columns but archivo
