@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLockFile>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace kestrin {
@@ -12,9 +13,7 @@ namespace {
 
 constexpr char password[] = "kovrim";
 
-QString errorText(sqlite3* db) {
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 [[noreturn]] void fail(sqlite3* db, const QString& what) {
     throw CatalogueError(what + QStringLiteral(": ") + errorText(db));
@@ -84,9 +83,7 @@ int generalCollation(void*, int na, const void* a, int nb, const void* b) {
     return compareGeneralUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
 }
 
-void deletePattern(void* p) {
-    delete static_cast<LikePattern*>(p);
-}
+void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }
 
 // like(pattern, text): the engine's LIKE with the catalogue's own wildcards. The compiled
 // pattern is cached on the statement while its argument stays the same.
@@ -113,12 +110,11 @@ QString columnDefinitions() {
         if (!sql.isEmpty()) sql += QStringLiteral(", ");
         sql += column + QStringLiteral(" TEXT COLLATE general");
         int width = 0;
-        if (column == u"clase")
-            width = 255;
-        else if (column == u"surtidor")
-            width = 13;
-        else if (column == u"animacion" || column == u"ocolisionable" || column == u"nodirlight" ||
-                 column == u"storematrix" || column == u"tunnelentrance")
+        if (column == u"clase") width = 255;
+        else if (column == u"surtidor") width = 13;
+        else if (column == u"animacion" || column == u"ocolisionable" ||
+                 column == u"nodirlight" || column == u"storematrix" ||
+                 column == u"tunnelentrance")
             width = 1;
         if (width) sql += QStringLiteral(" CHECK(length(%1) <= %2)").arg(column).arg(width);
     }
@@ -171,8 +167,8 @@ Catalogue Catalogue::rebuild(const QString& path) {
     c->lock->setStaleLockTime(0); // only a lock whose process is gone counts as stale
     if (!c->lock->tryLock(0)) {
         if (c->lock->error() == QLockFile::LockFailedError)
-            throw CatalogueBusy(
-                QStringLiteral("Otro Kestrin en marcha está usando el catálogo %1.").arg(path));
+            throw CatalogueBusy(QStringLiteral("Otro Kestrin en marcha está usando el catálogo %1.")
+                                    .arg(path));
         throw CatalogueError(QStringLiteral("No se puede bloquear el catálogo %1.").arg(path));
     }
 
@@ -191,8 +187,9 @@ Catalogue Catalogue::rebuild(const QString& path) {
         fail(c->db, QStringLiteral("No se puede cifrar el catálogo"));
     if (sqlite3_create_collation_v2(c->db, "general", SQLITE_UTF8, nullptr, generalCollation,
                                     nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(c->db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_create_function_v2(c->db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, likeFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
         fail(c->db, QStringLiteral("No se puede preparar el catálogo"));
 
     exec(c->db, "PRAGMA locking_mode = EXCLUSIVE");
@@ -226,9 +223,7 @@ const QString& Catalogue::path() const {
     return c_ ? c_->path : none;
 }
 
-bool Catalogue::isOpen() const {
-    return c_ && c_->db;
-}
+bool Catalogue::isOpen() const { return c_ && c_->db; }
 
 void Catalogue::close(bool removeFile) {
     if (!c_) return;
@@ -243,9 +238,7 @@ void Catalogue::close(bool removeFile) {
 
 // --- Bulk insert -----------------------------------------------------------------------------
 
-Catalogue::BulkInsert Catalogue::bulkInsert(Table table) {
-    return BulkInsert(*this, table);
-}
+Catalogue::BulkInsert Catalogue::bulkInsert(Table table) { return BulkInsert(*this, table); }
 
 Catalogue::BulkInsert::BulkInsert(Catalogue& owner, Table table) : owner_(&owner), table_(table) {
     sqlite3* db = owner.connection().db;
@@ -265,8 +258,7 @@ Catalogue::BulkInsert::BulkInsert(BulkInsert&& o) noexcept
 
 Catalogue::BulkInsert::~BulkInsert() {
     sqlite3_finalize(insert_);
-    if (open_ && owner_->isOpen())
-        sqlite3_exec(owner_->c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (open_ && owner_->isOpen()) sqlite3_exec(owner_->c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Catalogue::BulkInsert::clearTable() {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,12 +87,12 @@ public:
 
     // One statement per member; each runs as one transaction and throws CatalogueError on
     // failure, leaving the catalogue as it was.
-    void clear(Table table);                                       // delete * from <table>
-    void insert(const ObjectRecord& record);                       // insert into abrir
-    std::vector<ObjectRecord> allObjects();                        // all of abrir, by name
-    QStringList fileNames(Table table = Table::abrir);             // names, ascending
-    QStringList classes();                                         // distinct classes
-    std::vector<ObjectRecord> objectsNamed(const QString& archivo, // rows with this name
+    void clear(Table table);                                        // delete * from <table>
+    void insert(const ObjectRecord& record);                        // insert into abrir
+    std::vector<ObjectRecord> allObjects();                         // all of abrir, by name
+    QStringList fileNames(Table table = Table::abrir);              // names, ascending
+    QStringList classes();                                          // distinct classes
+    std::vector<ObjectRecord> objectsNamed(const QString& archivo,  // rows with this name
                                            Table table = Table::abrir);
     bool exists(const QString& archivo);
     void update(const QString& archivo, const ObjectRecord& values); // all columns but archivo
