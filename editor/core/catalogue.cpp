@@ -356,6 +356,22 @@ void Catalogue::remove(const QString& archivo) {
     s.bind(1, archivo).run();
 }
 
+void Catalogue::replace(const ObjectRecord& record) {
+    sqlite3* db = connection().db;
+    exec(db, "BEGIN");
+    try {
+        Statement(db, "DELETE FROM abrir WHERE archivo = ?").bind(1, record.archivo).run();
+        Statement insert(db, insertSql(Table::abrir));
+        for (int c = 0; c < ObjectRecord::columnCount; ++c)
+            insert.bind(c + 1, record[c]);
+        insert.run();
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 QStringList Catalogue::fileNamesOfClass(const QString& clase) {
     Statement s(connection().db,
                 "SELECT archivo FROM abrir WHERE clase = ? ORDER BY archivo ASC, rowid");

@@ -97,6 +97,9 @@ public:
     bool exists(const QString& archivo);
     void update(const QString& archivo, const ObjectRecord& values); // all columns but archivo
     void remove(const QString& archivo);
+    // remove(record.archivo) and insert(record) as one transaction: when the insert fails, the
+    // old rows stay.
+    void replace(const ObjectRecord& record);
     QStringList fileNamesOfClass(const QString& clase);
     QStringList fileNamesLike(const QString& pattern);
 
