@@ -30,6 +30,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect wher
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect where) {
     auto* c = make<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
     c->setText(text);
+    // Room for the whole caption in whatever font the desktop gives.
+    c->resize(std::max(c->width(), c->sizeHint().width()), c->height());
     return c;
 }
 

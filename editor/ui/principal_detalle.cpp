@@ -45,9 +45,16 @@ void principal::seleccion(int row) {
     }
     if (rows.empty()) {
         // Still listed but gone from the catalogue (another dialog deleted it): as if
-        // nothing had been selected.
-        const QSignalBlocker quiet(objetos);
-        objetos->setCurrentRow(-1);
+        // nothing had been selected. A click selects after it moves the current entry, so the
+        // selection is undone once the click is over.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QSignalBlocker quiet(objetos);
+                objetos->clearSelection();
+                objetos->setCurrentItem(nullptr);
+            },
+            Qt::QueuedConnection);
         return;
     }
     visor3d::vermodelo(sfCanvas1, rutaforma(archivo));

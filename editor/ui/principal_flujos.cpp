@@ -71,7 +71,8 @@ void principal::abrirref() {
     }
 
     QString base = rutasimulador(dialogs_, this);
-    if (base.isEmpty()) base = QDir::currentPath() + QLatin1Char('/');
+    if (base.isEmpty()) base = QDir::currentPath();
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/'); // a setting may lack it
     const std::optional<QString> routes = findNoCase(base + QStringLiteral("routes/"));
     const QString start = routes && QFileInfo(*routes).isDir() ? *routes : base;
 
