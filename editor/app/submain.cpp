@@ -12,12 +12,26 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kestrin"));
-    QApplication::setApplicationName(QStringLiteral("Kestrin"));
-    QApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
+namespace {
 
+// --help and --version answer on the terminal, without a display.
+bool onlyAsking(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView a(argv[i]);
+        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" ||
+            a == "-v")
+            return true;
+    }
+    return false;
+}
+
+void describe() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
+}
+
+QStringList commandLine(QCoreApplication& app) {
     QCommandLineParser options;
     options.setApplicationDescription(
         QStringLiteral("Kestrin: editor de los archivos *.ref de Microsoft Train Simulator"));
@@ -27,7 +41,21 @@ int main(int argc, char** argv) {
                                   QStringLiteral("archivo REF que se abre al empezar"),
                                   QStringLiteral("[ARCHIVO.ref]"));
     options.process(app);
-    const QStringList files = options.positionalArguments();
+    return options.positionalArguments();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (onlyAsking(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        describe();
+        commandLine(app); // prints and ends the program
+        return 0;
+    }
+    QApplication app(argc, argv);
+    describe();
+    const QStringList files = commandLine(app);
 
     {
         kestrin::presentacion splash;

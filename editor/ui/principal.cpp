@@ -9,9 +9,12 @@
 #include "ui/visor3d.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -52,6 +55,7 @@ principal::principal(Dialogs& dialogs, ProgramStarter& starter, QString catalogu
     crearcontroles();
     crearmenus();
     sinarchivo();
+    resize(std::max(width(), 920), std::max(height(), 520)); // room for the object names
 }
 
 principal::~principal() = default;
@@ -75,6 +79,11 @@ void principal::crearcontroles() {
     Frame4->setFixedSize(px(5055), px(4815));
     Frame4->llenarlistas();
     Frame4->setEnabled(false);
+    const camposobjeto& d = *Frame4;
+    QWidget* order[] = {d.Combo2, d.Text1,  d.Text2,  d.Combo1, d.Combo3, d.Combo4,
+                        d.Combo5, d.Check1, d.Check2, d.Check3, d.Check4, d.Check5};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     row->addWidget(Frame4, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;

@@ -9,7 +9,9 @@
 #include "ui/presentacion.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -350,6 +352,25 @@ TEST_F(MainWindow, ClosingFollowsTheStateTable) {
         EXPECT_EQ(contents(ref) != before, c.refWritten) << c.what;
         if (!c.closes) window->marcarcambios(), dialogs.answer(Answer::no), window->close();
     }
+}
+
+TEST_F(MainWindow, CommandLineFileOpensWithoutAskingAndF5InsertsModally) {
+    writeRef(ref, sample());
+    window->mnuinsertar->trigger(); // disabled with no file open: nothing happens
+    window->abrirarchivo(ref);      // what `kestrin FILE.ref` does once the window is up
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.files.empty());
+    EXPECT_EQ(listed().size(), 5);
+
+    QString shown;
+    QTimer::singleShot(0, window.get(), [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        shown = modal ? modal->objectName() : QString();
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+    });
+    window->mnuinsertar->trigger();
+    EXPECT_EQ(shown, u"nuevoobjeto");
+    EXPECT_EQ(window->mnuinsertar->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
 TEST_F(MainWindow, RutaMstsStoresTheChosenFolder) {
