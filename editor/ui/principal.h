@@ -93,6 +93,7 @@ private:
     // The closing check: true when the window may close.
     bool puedecerrar();
     void avisarerror(const QString& texto);
+    void fallodeapertura(const QString& descripcion);
 
     // Detail panel.
     void seleccion(int row);

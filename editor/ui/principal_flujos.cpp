@@ -43,6 +43,14 @@ void principal::avisarerror(const QString& texto) {
     dialogs_.message(this, errorMessage(texto));
 }
 
+// An unexpected failure of the opening. The catalogue gives no error numbers of its own, so
+// every such failure is number 1.
+void principal::fallodeapertura(const QString& descripcion) {
+    dialogs_.message(this,
+                     {QStringLiteral("error nº: 1 - descripcion: ") + descripcion,
+                      QStringLiteral("Kestrin 1.0"), Icon::critical, Buttons::ok, Answer::ok});
+}
+
 void principal::llenarobjetos() {
     objetos->clear();
     QStringList names;
@@ -101,14 +109,12 @@ void principal::abrirarchivo(const QString& chosen) {
     catalogo_.reset();
     try {
         catalogo_.emplace(Catalogue::rebuild(catalogue_));
-    } catch (const CatalogueBusy& e) {
-        avisarerror(e.message());
-        return;
     } catch (const CatalogueError& e) {
-        dialogs_.message(this,
-                         {QStringLiteral("error nº: 1 - descripcion: ") + e.message(),
-                          QStringLiteral("Kestrin 1.0"), Icon::critical, Buttons::ok, Answer::ok});
-        if (hadCatalogue) { // what was open is gone with the old catalogue
+        if (dynamic_cast<const CatalogueBusy*>(&e))
+            avisarerror(e.message());
+        else
+            fallodeapertura(e.message());
+        if (hadCatalogue) { // what was open went with the old catalogue
             objetos->clear();
             barraestado->setPanel(2, QString());
             barraestado->setPanel(3, QString());
@@ -129,9 +135,7 @@ void principal::abrirarchivo(const QString& chosen) {
     try {
         loaded = cargarref(*catalogo_, ruta + QStringLiteral("||abrir"), this);
     } catch (const CatalogueError& e) {
-        dialogs_.message(this,
-                         {QStringLiteral("error nº: 1 - descripcion: ") + e.message(),
-                          QStringLiteral("Kestrin 1.0"), Icon::critical, Buttons::ok, Answer::ok});
+        fallodeapertura(e.message());
     }
     setValue(0);
     if (!loaded.headerFound) return;

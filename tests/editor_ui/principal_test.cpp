@@ -218,6 +218,20 @@ TEST_F(MainWindow, AnotherEditorHoldingTheCatalogueIsSaid) {
     EXPECT_TRUE(QFile::exists(catalogue));
 }
 
+TEST_F(MainWindow, CatalogueThatCannotBeMadeIsAnOpeningError) {
+    const QString blocker = dir.filePath(QStringLiteral("archivo"));
+    writeRef(blocker, {});
+    window =
+        std::make_unique<principal>(dialogs, starter, blocker + QStringLiteral("/kestrin.dre"));
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("error nº: 1 - descripcion: ")));
+    EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0");
+    EXPECT_EQ(window->barraestado->panel(1), u"Debe abrir un archivo REF");
+    EXPECT_TRUE(menusDisabled(*window));
+}
+
 TEST_F(MainWindow, OpeningAnotherFileAsksToSaveTheChangedOne) {
     writeRef(ref, sample());
     openThroughMenu(ref);
