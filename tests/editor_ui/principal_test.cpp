@@ -6,6 +6,7 @@
 #include "support.h"
 #include "ui/barraestado.h"
 #include "ui/camposobjeto.h"
+#include "ui/nuevoobjeto.h"
 #include "ui/presentacion.h"
 
 #include <QAction>
@@ -408,6 +409,8 @@ TEST_F(MainWindow, RealRouteFileOpens) {
     if (const QString shots = qEnvironmentVariable("KESTRIN_SHOTS"); !shots.isEmpty()) {
         clickRow(*window, window->objetos->item(40)->text());
         window->grab().save(shots + QStringLiteral("/principal.png"));
+        nuevoobjeto dialog(*window);
+        dialog.grab().save(shots + QStringLiteral("/nuevoobjeto.png"));
     }
 }
 
