@@ -262,6 +262,13 @@ Catalogue Catalogue::rebuild(const QString& path) {
     return Catalogue(std::move(c));
 }
 
+bool Catalogue::discard(const QString& path) {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) return false;
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
 Catalogue::Connection& Catalogue::connection() {
     if (!c_ || !c_->db) throw CatalogueError(QStringLiteral("El catálogo no está abierto"));
     return *c_;
@@ -416,6 +423,22 @@ void Catalogue::update(const QString& archivo, const ObjectRecord& v) {
 void Catalogue::remove(const QString& archivo) {
     Statement s(connection().db, "DELETE FROM abrir WHERE archivo = ?");
     s.bind(1, archivo).run();
+}
+
+void Catalogue::replace(const ObjectRecord& record) {
+    sqlite3* db = connection().db;
+    exec(db, "BEGIN");
+    try {
+        Statement(db, "DELETE FROM abrir WHERE archivo = ?").bind(1, record.archivo).run();
+        Statement insert(db, insertSql(Table::abrir));
+        for (int c = 0; c < ObjectRecord::columnCount; ++c)
+            insert.bind(c + 1, record[c]);
+        insert.run();
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 QStringList Catalogue::fileNamesOfClass(const QString& clase) {

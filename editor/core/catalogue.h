@@ -48,6 +48,10 @@ public:
     // running editor holds it, CatalogueError for anything else.
     static Catalogue rebuild(const QString& path);
 
+    // Deletes the catalogue file at `path` unless another running editor holds it. False when
+    // it is held or cannot be deleted; true when it is gone (or was never there).
+    static bool discard(const QString& path);
+
     Catalogue(Catalogue&&) noexcept;
     Catalogue& operator=(Catalogue&&) noexcept;
     ~Catalogue();
@@ -100,6 +104,9 @@ public:
     bool exists(const QString& archivo);
     void update(const QString& archivo, const ObjectRecord& values); // all columns but archivo
     void remove(const QString& archivo);
+    // remove(record.archivo) and insert(record) as one transaction: when the insert fails, the
+    // old rows stay.
+    void replace(const ObjectRecord& record);
     QStringList fileNamesOfClass(const QString& clase);
     QStringList fileNamesLike(const QString& pattern);
 

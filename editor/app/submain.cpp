@@ -1,0 +1,73 @@
+// submain: the editor's start. The splash first, modally, until its timer closes it; then the
+// main window, which runs until it is closed. A REF file named on the command line is opened
+// as soon as the main window is up.
+
+#include "core/programfolder.h"
+#include "core/programstart.h"
+#include "ui/presentacion.h"
+#include "ui/principal.h"
+#include "ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+namespace {
+
+// --help and --version answer on the terminal, without a display.
+bool onlyAsking(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView a(argv[i]);
+        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" ||
+            a == "-v")
+            return true;
+    }
+    return false;
+}
+
+void describe() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
+}
+
+QStringList commandLine(QCoreApplication& app) {
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Kestrin: editor de los archivos *.ref de Microsoft Train Simulator"));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addPositionalArgument(QStringLiteral("ARCHIVO.ref"),
+                                  QStringLiteral("archivo REF que se abre al empezar"),
+                                  QStringLiteral("[ARCHIVO.ref]"));
+    options.process(app);
+    return options.positionalArguments();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (onlyAsking(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        describe();
+        commandLine(app); // prints and ends the program
+        return 0;
+    }
+    QApplication app(argc, argv);
+    describe();
+    const QStringList files = commandLine(app);
+
+    {
+        kestrin::presentacion splash;
+        splash.exec();
+    }
+
+    kestrin::QtDialogs dialogs;
+    kestrin::DetachedStarter starter;
+    kestrin::principal window(dialogs, starter, kestrin::catalogueLocation());
+    window.show();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &window,
+                           [&window, file = files.first()] { window.abrirarchivo(file); });
+    return app.exec();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The program's own folder and the files the editor keeps there.
+
+#include <QString>
+
+namespace kestrin {
+
+// The folder of the running program.
+QString programFolder();
+
+// Where the catalogue lives: "kestrin.dre" in the program's folder when that folder is
+// writable, else in the user's data folder (created when missing).
+QString catalogueLocation();
+
+} // namespace kestrin

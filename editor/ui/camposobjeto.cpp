@@ -1,0 +1,163 @@
+#include "ui/camposobjeto.h"
+
+#include "core/etiquetas.h"
+#include "ui/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kestrin {
+
+namespace {
+
+template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1StringView(name));
+    w->setGeometry(where);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect where) {
+    auto* l = make<QLabel>(parent, name, where.adjusted(0, -2, 0, 2));
+    l->setText(text);
+    return l;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect where) {
+    auto* c = make<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
+    c->setText(text);
+    // Room for the whole caption in whatever font the desktop gives.
+    c->resize(std::max(c->width(), c->sizeHint().width()), c->height());
+    return c;
+}
+
+QComboBox* list(QWidget* parent, const char* name, QRect where, bool freeText = false) {
+    auto* c = make<QComboBox>(parent, name, where.adjusted(0, -2, 0, 2));
+    c->setEditable(freeText);
+    if (freeText) {
+        // Typed text is written as typed: the list may suggest, never complete on its own.
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    }
+    return c;
+}
+
+void choose(QComboBox* box, const QString& entry) {
+    box->setCurrentIndex(box->findText(entry));
+}
+
+} // namespace
+
+camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent) {
+    const bool insertar = uso == Uso::insertar;
+    setObjectName(QStringLiteral("Frame4"));
+    setTitle(insertar ? QStringLiteral(" Datos ") : QStringLiteral("Datos"));
+
+    Label1 = label(this, "Label1", QStringLiteral("Archivo:"), twips(240, 360, 705, 240));
+    Text1 = make<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
+    Text1->setReadOnly(!insertar);
+    if (insertar) {
+        Picture1 = make<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
+        Command3 = make<QPushButton>(Picture1, "Command3", twips(0, 130, 855, 255));
+        Command3->setText(QStringLiteral("&Explorar"));
+    }
+    Label5 = label(this, "Label5", QStringLiteral("Tipo:"), twips(240, 840, 450, 240));
+    Combo3 = list(this, "Combo3", twips(1440, 840, 3375, 315));
+    Label2 = label(this, "Label2", QStringLiteral("Clase:"), twips(240, 1320, 540, 240));
+    Combo1 = list(this, "Combo1", twips(1440, 1320, 3375, 315), true);
+    Label3 = label(this, "Label3", QStringLiteral("Descripción:"), twips(240, 1800, 1050, 240));
+    Text2 = make<QLineEdit>(this, "Text2", twips(1440, 1800, 3375, 285));
+    Label4 = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280, 750, 240));
+    Combo2 = list(this, "Combo2", twips(1440, 2280, 3375, 315));
+    Label6 = label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760, 945, 240));
+    Combo4 = list(this, "Combo4", twips(1440, 2760, 3375, 315));
+    Label7 = label(this, "Label7", QStringLiteral("Surtidor:"), twips(240, 3240, 765, 240));
+    Combo5 = list(this, "Combo5", twips(1440, 3240, 3375, 315));
+
+    const int left = insertar ? 1320 : 1200, right = insertar ? 2880 : 2760;
+    Check1 = check(this, "Check1", QStringLiteral("Animación"), twips(left, 3720, 1455, 255));
+    Check2 = check(this, "Check2", QStringLiteral("NoDirLight"), twips(right, 3720, 1455, 255));
+    Check3 = check(this, "Check3", QStringLiteral("StoreMatrix"), twips(left, 4080, 1455, 255));
+    Check4 = check(this, "Check4", QStringLiteral("TunnelEntrance"), twips(right, 4080, 1455, 255));
+    Check5 = check(this, "Check5", QStringLiteral("Objeto Colindante"),
+                   insertar ? twips(1320, 4440, 1815, 255) : twips(1800, 4440, 1695, 255));
+
+    // Text boxes and lists in bold, as the labels beside them are not.
+    QFont bold = font();
+    bold.setBold(true);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Text1, Text2, Combo1, Combo2, Combo3, Combo4, Combo5})
+        w->setFont(bold);
+}
+
+void camposobjeto::llenarlistas() {
+    Combo5->clear();
+    Combo5->addItems(etiquetas::surtidores());
+    Combo2->clear();
+    Combo2->addItems(etiquetas::sombras());
+    Combo4->clear();
+    Combo4->addItems(etiquetas::alineaciones());
+    Combo3->clear();
+    Combo3->addItems(etiquetas::tipos());
+    for (QComboBox* box : {Combo2, Combo3, Combo4, Combo5})
+        box->setCurrentIndex(-1);
+}
+
+void camposobjeto::ponerclases(const QStringList& clases) {
+    Combo1->clear();
+    for (const QString& clase : clases)
+        if (!clase.isEmpty()) Combo1->addItem(clase);
+    Combo1->setCurrentIndex(-1);
+}
+
+void camposobjeto::mostrar(const ObjectRecord& row) {
+    Text2->setText(row.descripcion);
+    choose(Combo3, etiquetas::tipoEnLista(row.tipo));
+    if (etiquetas::esSurtidor(row.tipo)) {
+        Combo5->setEnabled(true);
+        choose(Combo5, etiquetas::surtidorEtiqueta(row.surtidor));
+    } else {
+        choose(Combo5, QStringLiteral(" "));
+        Combo5->setEnabled(false);
+    }
+    Combo1->setCurrentText(row.clase);
+    choose(Combo2, etiquetas::sombraEtiqueta(row.sombra));
+    choose(Combo4, etiquetas::alineacionEtiqueta(row.alineacion));
+    Check1->setChecked(etiquetas::marcado(row.animacion));
+    Check5->setChecked(etiquetas::marcado(row.ocolisionable));
+    Check2->setChecked(etiquetas::marcado(row.nodirlight));
+    Check3->setChecked(etiquetas::marcado(row.storematrix));
+    Check4->setChecked(etiquetas::marcado(row.tunnelentrance));
+}
+
+std::optional<QString> camposobjeto::rechazo() const {
+    if (Text1->text().isEmpty()) return QStringLiteral("Debe especificar un archivo *.s");
+    if (Text2->text().isEmpty()) return QStringLiteral("Debe especificar una descripción");
+    if (Combo1->currentText().isEmpty()) return QStringLiteral("Debe especificar una clase");
+    if (Combo3->currentText().isEmpty())
+        return QStringLiteral("Debe especificar el tipo de objeto");
+    return std::nullopt;
+}
+
+ObjectRecord camposobjeto::valores() const {
+    ObjectRecord r;
+    r.tipo = Combo3->currentText();
+    r.archivo = Text1->text();
+    r.clase = Combo1->currentText();
+    r.descripcion = Text2->text();
+    r.sombra = etiquetas::sombraToken(Combo2->currentText());
+    r.alineacion = etiquetas::alineacionToken(Combo4->currentText());
+    r.animacion = etiquetas::bandera(Check1->isChecked());
+    r.ocolisionable = etiquetas::bandera(Check5->isChecked());
+    r.nodirlight = etiquetas::bandera(Check2->isChecked());
+    r.storematrix = etiquetas::bandera(Check3->isChecked());
+    r.tunnelentrance = etiquetas::bandera(Check4->isChecked());
+    r.surtidor = etiquetas::surtidorToken(Combo5->currentText());
+    return r;
+}
+
+} // namespace kestrin

@@ -1,0 +1,51 @@
+#pragma once
+
+// The frame of an object's fields: file, type, class, description, shadow, alignment, pickup
+// and the five flags. The main window's detail panel and the insert dialog show the same
+// controls with the same names and lists; only the file box and a few places differ.
+
+#include "core/record.h"
+
+#include <QGroupBox>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace kestrin {
+
+class camposobjeto : public QGroupBox {
+    Q_OBJECT
+public:
+    enum class Uso { detalle, insertar };
+    camposobjeto(Uso uso, QWidget* parent);
+
+    // The four fixed lists, in the order the windows fill them (pickup, shadow, alignment,
+    // type). Nothing is chosen afterwards.
+    void llenarlistas();
+    // The class list: the given classes but the empty one.
+    void ponerclases(const QStringList& clases);
+
+    // Shows one catalogue row (not its file name: that is Text1's business).
+    void mostrar(const ObjectRecord& row);
+
+    // The first refusal of the fields, in the order the user is told: file, description,
+    // class, type. Empty when the fields may be written.
+    std::optional<QString> rechazo() const;
+    // The row the fields stand for, labels turned into tokens.
+    ObjectRecord valores() const;
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
+    QLineEdit *Text1, *Text2;
+    QComboBox *Combo1, *Combo2, *Combo3, *Combo4, *Combo5;
+    QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5;
+    // Only in the insert dialog: the borderless holder of "&Explorar" beside the file box.
+    QWidget* Picture1 = nullptr;
+    QPushButton* Command3 = nullptr;
+};
+
+} // namespace kestrin

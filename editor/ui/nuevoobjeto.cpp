@@ -1,0 +1,112 @@
+#include "ui/nuevoobjeto.h"
+
+#include "core/dialogs.h"
+#include "core/pathcase.h"
+#include "ui/camposobjeto.h"
+#include "ui/principal.h"
+#include "ui/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kestrin {
+
+nuevoobjeto::nuevoobjeto(principal& owner) : QDialog(&owner), owner_(owner) {
+    setObjectName(QStringLiteral("nuevoobjeto"));
+    setWindowTitle(caption(QStringLiteral("Insertar Objeto")));
+    setFixedSize(px(5295), px(5385));
+
+    Frame4 = new camposobjeto(camposobjeto::Uso::insertar, this);
+    Frame4->setGeometry(twips(120, 0, 5055, 4815));
+    Command1 = new QPushButton(QStringLiteral("&Insertar"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twips(600, 4920, 1695, 375));
+    Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(twips(3000, 4920, 1695, 375));
+    Command1->setAutoDefault(false);
+    Command2->setAutoDefault(false);
+
+    const camposobjeto& f = *Frame4;
+    QWidget* order[] = {f.Check5, f.Check4, f.Check3, f.Check2, f.Check1,
+                        f.Combo5, f.Combo4, f.Combo3, f.Combo1, f.Text2,
+                        f.Text1,  f.Combo2, Command1, Command2, f.Command3};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    f.Check5->setFocus();
+
+    // Load: the fixed lists, the classes in use (none in an empty catalogue), no pickup.
+    Frame4->llenarlistas();
+    QStringList clases;
+    if (Catalogue* catalogue = owner_.catalogo()) {
+        try {
+            clases = catalogue->classes();
+        } catch (const CatalogueError& e) {
+            owner_.dialogos().message(this, errorMessage(e.message()));
+        }
+    }
+    Frame4->ponerclases(clases);
+    Frame4->Combo5->setEnabled(false);
+
+    connect(Frame4->Combo3, &QComboBox::activated, this, &nuevoobjeto::tipoelegido);
+    connect(Frame4->Command3, &QPushButton::clicked, this, &nuevoobjeto::explorar);
+    connect(Command1, &QPushButton::clicked, this, &nuevoobjeto::insertar);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void nuevoobjeto::tipoelegido() {
+    Frame4->Combo5->setEnabled(Frame4->Combo3->currentText() == u"PickUp");
+}
+
+void nuevoobjeto::explorar() {
+    const QString shapes = owner_.carpetaref() + QStringLiteral("shapes/");
+    const std::optional<QString> chosen = owner_.dialogos().file(
+        this, {FileRequest::Kind::open, QStringLiteral("Abrir"), resolveNoCase(shapes),
+               QStringLiteral("Objetos 3D |*.s| Texturas |*.ace"), false, QString()});
+    if (chosen) Frame4->Text1->setText(QFileInfo(*chosen).fileName());
+}
+
+void nuevoobjeto::insertar() {
+    Dialogs& dialogs = owner_.dialogos();
+    if (const auto refusal = Frame4->rechazo()) {
+        dialogs.message(this, errorMessage(*refusal));
+        return;
+    }
+    Catalogue* catalogue = owner_.catalogo();
+    if (!catalogue) return;
+    const ObjectRecord record = Frame4->valores();
+
+    bool present = true; // a lookup that fails counts as present: the user is asked
+    try {
+        present = catalogue->exists(record.archivo);
+    } catch (const CatalogueError&) {
+    }
+    try {
+        if (present) {
+            const Answer a = dialogs.message(
+                this,
+                {QStringLiteral("El archivo ") + record.archivo +
+                     QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea "
+                                    "sobreescribir sus datos?"),
+                 caption(QStringLiteral("Aviso")), Icon::exclamation, Buttons::yesNo, Answer::no});
+            if (a != Answer::yes) return;
+            catalogue->replace(record); // the old rows go only if the new one is stored
+        } else {
+            catalogue->insert(record);
+        }
+    } catch (const CatalogueError& e) {
+        dialogs.message(this, errorMessage(e.message()));
+        return;
+    }
+    dialogs.message(this, {QStringLiteral("Objeto insertado correctamente."),
+                           caption(QStringLiteral("Información")), Icon::information, Buttons::ok,
+                           Answer::ok});
+    owner_.marcarcambios();
+    owner_.llenarobjetos();
+    accept();
+}
+
+} // namespace kestrin

@@ -1,0 +1,213 @@
+// The main window's flows: open, save, save as, quit, the object list refill, the insert
+// dialog and the install folder setting.
+
+#include "core/dialogs.h"
+#include "core/fileio.h"
+#include "core/funciones.h"
+#include "core/pathcase.h"
+#include "core/refformat.h"
+#include "core/rutasimulador.h"
+#include "core/settings.h"
+#include "ui/barraestado.h"
+#include "ui/camposobjeto.h"
+#include "ui/nuevoobjeto.h"
+#include "ui/principal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProgressBar>
+
+namespace kestrin {
+
+namespace {
+
+const QString refFilter = QStringLiteral("Archivos REF |*.ref");
+
+// Why a chosen file cannot be opened as a REF file, before anything is thrown away for it.
+std::optional<QString> notARefFile(const QString& path) {
+    QString reason;
+    const std::optional<QByteArray> bytes = readWholeFile(path, &reason);
+    if (!bytes)
+        return QStringLiteral("No se puede leer el archivo %1.\r\n%2")
+            .arg(QDir::toNativeSeparators(path), reason);
+    if (!ref::decode(*bytes).contains(ref::header))
+        return QStringLiteral("El archivo %1 no es un archivo REF: no contiene la línea %2.")
+            .arg(QFileInfo(path).fileName(), ref::header.toString());
+    return std::nullopt;
+}
+
+} // namespace
+
+void principal::avisarerror(const QString& texto) {
+    dialogs_.message(this, errorMessage(texto));
+}
+
+// An unexpected failure of the opening. The catalogue gives no error numbers of its own, so
+// every such failure is number 1.
+void principal::fallodeapertura(const QString& descripcion) {
+    dialogs_.message(this,
+                     {QStringLiteral("error nº: 1 - descripcion: ") + descripcion,
+                      QStringLiteral("Kestrin 1.0"), Icon::critical, Buttons::ok, Answer::ok});
+}
+
+void principal::llenarobjetos() {
+    objetos->clear();
+    QStringList names;
+    if (catalogo_) {
+        try {
+            names = catalogo_->fileNames();
+        } catch (const CatalogueError& e) {
+            avisarerror(e.message());
+        }
+    }
+    names.removeAll(QString());
+    objetos->addItems(names);
+    barraestado->setPanel(3, QString::number(objetos->count()) + QStringLiteral(" objetos"));
+}
+
+void principal::abrirref() {
+    if (hayarchivo() && cambios_) {
+        const Answer a =
+            dialogs_.message(this, {QStringLiteral("¿Desea guardar los cambios en el archivo ") +
+                                        QFileInfo(rutaref_).fileName() + QStringLiteral("?"),
+                                    caption(QStringLiteral("Confirmación")), Icon::exclamation,
+                                    Buttons::yesNo, Answer::yes});
+        // A save that failed keeps the changes here: the user has been told, and nothing
+        // is thrown away for the new file.
+        if (a == Answer::yes && !guardar(rutaref_)) return;
+    }
+
+    QString base = rutasimulador(dialogs_, this);
+    if (base.isEmpty()) base = QDir::currentPath();
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/'); // a setting may lack it
+    const std::optional<QString> routes = findNoCase(base + QStringLiteral("routes/"));
+    const QString start = routes && QFileInfo(*routes).isDir() ? *routes : base;
+
+    const std::optional<QString> chosen =
+        dialogs_.file(this, {FileRequest::Kind::open, caption(QStringLiteral("Abrir Archivo")),
+                             start, refFilter, false, QString()});
+    if (!chosen) {
+        dialogs_.message(this,
+                         {QStringLiteral("Ha cancelado el proceso de selección del archivo REF"),
+                          caption(QStringLiteral("Gestión de Errores")), Icon::exclamation,
+                          Buttons::ok, Answer::ok});
+        return;
+    }
+    abrirarchivo(*chosen);
+}
+
+void principal::abrirarchivo(const QString& chosen) {
+    const QString ruta = QFileInfo(chosen).absoluteFilePath();
+    if (const auto refusal = notARefFile(ruta)) {
+        avisarerror(*refusal);
+        return;
+    }
+
+    // Our own catalogue is let go first: the lock it holds would stop the rebuild.
+    const bool hadCatalogue = catalogo_.has_value();
+    catalogo_.reset();
+    try {
+        catalogo_.emplace(Catalogue::rebuild(catalogue_));
+    } catch (const CatalogueError& e) {
+        if (dynamic_cast<const CatalogueBusy*>(&e))
+            avisarerror(e.message());
+        else
+            fallodeapertura(e.message());
+        if (hadCatalogue) { // what was open went with the old catalogue
+            objetos->clear();
+            barraestado->setPanel(2, QString());
+            barraestado->setPanel(3, QString());
+            cambios_ = false;
+            sinarchivo();
+            setWindowTitle(QStringLiteral("Kestrin 1.0"));
+        }
+        return;
+    }
+
+    const QFileInfo info(ruta);
+    rutaref_ = ruta;
+    carpetaref_ = info.absolutePath() + QLatin1Char('/');
+    barraestado->setPanel(1, QDir::toNativeSeparators(ruta));
+    setWindowTitle(QStringLiteral("Kestrin 1.0 - ") + info.fileName());
+
+    LoadResult loaded;
+    try {
+        loaded = cargarref(*catalogo_, ruta + QStringLiteral("||abrir"), this);
+    } catch (const CatalogueError& e) {
+        fallodeapertura(e.message());
+    }
+    setValue(0);
+    if (!loaded.headerFound) return;
+
+    llenarobjetos();
+    try {
+        Frame4->ponerclases(catalogo_->classes());
+    } catch (const CatalogueError& e) {
+        avisarerror(e.message());
+    }
+    habilitarmenus(true);
+}
+
+bool principal::guardar(const QString& destino) {
+    if (!catalogo_) return false;
+    const SaveResult saved = kestrin::guardarref(*catalogo_, destino, this);
+    if (!saved.ok) {
+        avisarerror(QStringLiteral("No se ha podido guardar el archivo %1.\r\n%2")
+                        .arg(QDir::toNativeSeparators(destino), saved.error));
+        return false;
+    }
+    dialogs_.message(this, {QStringLiteral("Archivo guardado con éxito"),
+                            caption(QStringLiteral("Información")), Icon::information, Buttons::ok,
+                            Answer::ok});
+    return true;
+}
+
+void principal::guardarref() {
+    if (guardar(rutaref_)) cambios_ = false;
+}
+
+void principal::guardarcomo() {
+    const std::optional<QString> chosen =
+        dialogs_.file(this, {FileRequest::Kind::save, QStringLiteral("Guardar como"), carpetaref_,
+                             refFilter, true, QStringLiteral("ref")});
+    if (!chosen) return;
+    guardar(*chosen);
+}
+
+bool principal::puedecerrar() {
+    if (!hayarchivo()) {
+        catalogo_.reset();
+        Catalogue::discard(catalogue_);
+        return true;
+    }
+    if (!cambios_) {
+        catalogo_.reset();
+        return true;
+    }
+    const Answer a = dialogs_.message(
+        this, {QStringLiteral("¿Desea guardar los datos en el REF antes de salir?"),
+               caption(QStringLiteral("Confirmación")), Icon::exclamation, Buttons::yesNoCancel,
+               Answer::yes});
+    if (a == Answer::cancel) return false;
+    if (a == Answer::yes) {
+        if (!guardar(rutaref_)) return false; // the changes are not left behind unsaved
+        catalogo_->close(true);
+    }
+    catalogo_.reset();
+    return true;
+}
+
+void principal::insertarobjeto() {
+    if (!catalogo_) return;
+    nuevoobjeto dialog(*this);
+    dialog.exec();
+}
+
+void principal::rutamsts() {
+    const std::optional<QString> chosen = dialogs_.folder(
+        this, {QStringLiteral("Ruta MSTS"), settings::rutamsts().value_or(QString())});
+    if (chosen) settings::setRutamsts(*chosen);
+}
+
+} // namespace kestrin

@@ -1,0 +1,424 @@
+// The main window: its controls and menus, the state table, and the open, save, save as and
+// quit flows with every message they show.
+
+#include "core/funciones.h"
+#include "core/settings.h"
+#include "support.h"
+#include "ui/barraestado.h"
+#include "ui/camposobjeto.h"
+#include "ui/nuevoobjeto.h"
+#include "ui/presentacion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace kestrin;
+using namespace kestrin::test;
+
+namespace {
+
+const MessageRequest savedOk{QStringLiteral("Archivo guardado con éxito"),
+                             QStringLiteral("Kestrin 1.0 - Información"), Icon::information,
+                             Buttons::ok, Answer::ok};
+const MessageRequest noInstallFolder{
+    QStringLiteral("No se ha podido determinar la ruta del Train Simulator.\r\nVuelva a iniciar "
+                   "el programa y especifique una ruta en el menú Opciones>Ruta MSTS"),
+    QStringLiteral("Kestrin 1.0 - Aviso"), Icon::critical, Buttons::ok, Answer::ok};
+const MessageRequest quitQuestion{
+    QStringLiteral("¿Desea guardar los datos en el REF antes de salir?"),
+    QStringLiteral("Kestrin 1.0 - Confirmación"), Icon::exclamation, Buttons::yesNoCancel,
+    Answer::yes};
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool menusEnabled(principal& w) {
+    return w.mnuinsertarsup->menuAction()->isEnabled() &&
+           w.mnuherramientas->menuAction()->isEnabled() && w.mnuguardar->isEnabled() &&
+           w.mnuguardarcomo->isEnabled();
+}
+bool menusDisabled(principal& w) {
+    return !w.mnuinsertarsup->menuAction()->isEnabled() &&
+           !w.mnuherramientas->menuAction()->isEnabled() && !w.mnuguardar->isEnabled() &&
+           !w.mnuguardarcomo->isEnabled();
+}
+
+using MainWindow = EditorTest;
+
+TEST_F(MainWindow, StartsWithNoFileOpen) {
+    principal& w = *window;
+    EXPECT_EQ(w.windowTitle(), u"Kestrin 1.0");
+    EXPECT_EQ(w.barraestado->panel(1), u"Debe abrir un archivo REF");
+    EXPECT_EQ(w.barraestado->panel(2), QString());
+    EXPECT_EQ(w.barraestado->panel(3), QString());
+    EXPECT_TRUE(menusDisabled(w));
+    EXPECT_TRUE(w.mnuabrirref->isEnabled());
+    EXPECT_FALSE(w.Frame4->isEnabled());
+    EXPECT_FALSE(w.Frame5->isEnabled());
+    EXPECT_EQ(w.progreso->value(), 0);
+
+    // Menus: names, captions and shortcuts, in order.
+    struct Entry {
+        QMenu* menu;
+        const char* caption;
+        QStringList entries; // "name|caption|shortcut"
+    } menus[] = {
+        {w.mnuarchivo,
+         "&Archivo",
+         {"mnuabrirref|A&brir REF|", "mnuguardar|&Guardar REF|", "mnuguardarcomo|Guardar &Como|",
+          "mnusalir|&Salir|"}},
+        {w.mnuinsertarsup,
+         "&Insertar",
+         {"mnuinsertar|I&nsertar Objeto|F5", "mnuinsertarmasivo|Insertar &Modo Masivo|"}},
+        {w.mnuherramientas,
+         "&Herramientas",
+         {"mnubuscar|&Buscar Objeto|F8", "mnuimportar|I&mportar Datos|",
+          "mnuexportar|&Exportar Datos|", "mnucomparar|&Comparar Archivos|",
+          "mnuclases|&Clases Usadas|"}},
+        {w.mnuopciones, "&Opciones", {"mnursv|Ruta Lunetta|", "mnurutamsts|Ruta MSTS|"}},
+        {w.mnuayudasup,
+         "A&yuda",
+         {"mnuayuda|&Ayuda|F1", "espace1||", "mnuweb|&Web Autor...|",
+          "mnucomunidad|Web &Comunidad...|", "espace||", "mnuacercade|A&cerca de...|"}},
+    };
+    for (const Entry& m : menus) {
+        EXPECT_EQ(m.menu->title(), QString::fromUtf8(m.caption));
+        QStringList shown;
+        for (const QAction* a : m.menu->actions())
+            shown.append(a->objectName() + u'|' + a->text() + u'|' + a->shortcut().toString());
+        EXPECT_EQ(shown, m.entries);
+    }
+
+    // The fixed lists of the detail panel.
+    const auto items = [](QComboBox* box) {
+        QStringList all;
+        for (int i = 0; i < box->count(); ++i)
+            all.append(box->itemText(i));
+        return all;
+    };
+    EXPECT_EQ(items(w.Frame4->Combo5), (QStringList{" ", "Carbón", "Diesel", "Agua"}));
+    EXPECT_EQ(items(w.Frame4->Combo2), (QStringList{" ", "Dinámica", "Recta", "Redonda"}));
+    EXPECT_EQ(items(w.Frame4->Combo4), (QStringList{" ", "Ninguna", "Centrar"}));
+    EXPECT_EQ(items(w.Frame4->Combo3),
+              (QStringList{"Carspawner", "Dyntrack", "Hazard", "LevelCr", "PickUp", "Platform",
+                           "Siding", "Static", "Transfer"}));
+    EXPECT_EQ(w.Command3->text(), u"&Guardar Cambios");
+    EXPECT_EQ(w.Command2->text(), u"&Eliminar Objeto del REF");
+    EXPECT_EQ(w.Command1->text(), u"&Ver Objeto en Lunetta");
+    EXPECT_EQ(w.sfCanvas1->parentWidget(), w.Frame3);
+}
+
+TEST_F(MainWindow, OpenFillsListStatusAndMenus) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    principal& w = *window;
+
+    // No simulator anywhere: the user is told and the dialog starts in the current folder.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], noInstallFolder);
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_EQ(dialogs.files[0],
+              (FileRequest{FileRequest::Kind::open, QStringLiteral("Kestrin 1.0 - Abrir Archivo"),
+                           QDir::currentPath() + u'/', QStringLiteral("Archivos REF |*.ref"), false,
+                           QString()}));
+
+    EXPECT_EQ(w.windowTitle(), u"Kestrin 1.0 - ruta.ref");
+    EXPECT_EQ(w.barraestado->panel(1), QDir::toNativeSeparators(ref));
+    EXPECT_EQ(w.carpetaref(), dir.filePath(QStringLiteral("Ruta/")));
+    const qsizetype lines =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(contents(ref).constData() + 2),
+                           (contents(ref).size() - 2) / 2)
+            .count(QStringLiteral("\r\n"));
+    EXPECT_EQ(w.barraestado->panel(2), QString::number(lines) + QStringLiteral(" líneas"));
+    // Sorted letter case aside, both rows of casa.s, the empty name left out.
+    EXPECT_EQ(listed(), (QStringList{"apartadero.s", "casa.s", "casa.s", "deposito.s", "Zorro.s"}));
+    EXPECT_EQ(w.barraestado->panel(3), u"5 objetos");
+    QStringList clases;
+    for (int i = 0; i < w.Frame4->Combo1->count(); ++i)
+        clases.append(w.Frame4->Combo1->itemText(i));
+    EXPECT_EQ(clases, (QStringList{"Animales", "Casas", "Surtidores", "Varios"}));
+    EXPECT_TRUE(menusEnabled(w));
+    EXPECT_EQ(w.progreso->value(), 0);
+    EXPECT_FALSE(w.cambios());
+}
+
+TEST_F(MainWindow, OpenDialogStartsInTheRoutesOfTheInstallFolder) {
+    const QString msts = dir.filePath(QStringLiteral("MSTS"));
+    for (const char* name : {"/Train.exe", "/LAUNCHER.EXE", "/Routes/x"})
+        writeRef(msts + QString::fromUtf8(name), {});
+    settings::setRutamsts(msts);
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_EQ(dialogs.files[0].startFolder, msts + QStringLiteral("/Routes/"));
+}
+
+TEST_F(MainWindow, RefusedOpeningsChangeNothing) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    const QString other = dir.filePath(QStringLiteral("otro.ref"));
+    QFile bad(other);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no es un REF\r\n");
+    bad.close();
+    Catalogue::rebuild(dir.filePath(QStringLiteral("ajeno.dre"))).close();
+
+    struct Case {
+        const char* what;
+        std::optional<QString> chosen;
+        MessageRequest told;
+        std::function<void()> before = [] {};
+    } cases[] = {
+        {"cancelled",
+         std::nullopt,
+         {QStringLiteral("Ha cancelado el proceso de selección del archivo REF"),
+          QStringLiteral("Kestrin 1.0 - Gestión de Errores"), Icon::exclamation, Buttons::ok,
+          Answer::ok}},
+        {"no header line", other,
+         errorMessage(QStringLiteral("El archivo otro.ref no es un archivo REF: no contiene la "
+                                     "línea SIMISA@@@@@@@@@@JINX0r1t______."))},
+    };
+    for (const Case& c : cases) {
+        dialogs.clearShown();
+        dialogs.chooseFile(c.chosen);
+        window->mnuabrirref->trigger();
+        ASSERT_EQ(dialogs.messages.size(), 2u) << c.what; // install folder, then this
+        EXPECT_EQ(dialogs.messages[1], c.told) << c.what;
+        EXPECT_EQ(window->windowTitle(), u"Kestrin 1.0 - ruta.ref") << c.what;
+        EXPECT_EQ(window->barraestado->panel(1), QDir::toNativeSeparators(ref)) << c.what;
+        EXPECT_EQ(listed().size(), 5) << c.what;
+        EXPECT_EQ(rowsNamed(QStringLiteral("casa.s")).size(), 2u) << c.what;
+        EXPECT_TRUE(menusEnabled(*window)) << c.what;
+    }
+}
+
+TEST_F(MainWindow, AnotherEditorHoldingTheCatalogueIsSaid) {
+    Catalogue other = Catalogue::rebuild(catalogue); // as a second running editor would
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0 - Error");
+    EXPECT_EQ(dialogs.messages[1].icon, Icon::critical);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("Otro Kestrin")));
+    EXPECT_EQ(window->barraestado->panel(1), u"Debe abrir un archivo REF");
+    EXPECT_TRUE(menusDisabled(*window));
+    EXPECT_TRUE(QFile::exists(catalogue));
+}
+
+TEST_F(MainWindow, CatalogueThatCannotBeMadeIsAnOpeningError) {
+    const QString blocker = dir.filePath(QStringLiteral("archivo"));
+    writeRef(blocker, {});
+    window =
+        std::make_unique<principal>(dialogs, starter, blocker + QStringLiteral("/kestrin.dre"));
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("error nº: 1 - descripcion: ")));
+    EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0");
+    EXPECT_EQ(window->barraestado->panel(1), u"Debe abrir un archivo REF");
+    EXPECT_TRUE(menusDisabled(*window));
+}
+
+TEST_F(MainWindow, OpeningAnotherFileAsksToSaveTheChangedOne) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->marcarcambios();
+    const QString second = dir.filePath(QStringLiteral("segunda.ref"));
+    writeRef(second, {row("Static", "uno.s", "A")});
+    const QByteArray before = contents(ref);
+
+    dialogs.clearShown();
+    dialogs.answer(Answer::yes);
+    openThroughMenu(second);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0],
+              (MessageRequest{QStringLiteral("¿Desea guardar los cambios en el archivo ruta.ref?"),
+                              QStringLiteral("Kestrin 1.0 - Confirmación"), Icon::exclamation,
+                              Buttons::yesNo, Answer::yes}));
+    EXPECT_EQ(dialogs.messages[1], savedOk);
+    EXPECT_NE(contents(ref), before); // written again, in name order
+    EXPECT_EQ(listed(), QStringList{"uno.s"});
+    EXPECT_TRUE(window->cambios()); // an opening leaves the flag alone
+
+    dialogs.clearShown();
+    dialogs.answer(Answer::no);
+    const QByteArray secondBefore = contents(second);
+    openThroughMenu(ref);
+    EXPECT_EQ(contents(second), secondBefore);
+    EXPECT_EQ(listed().size(), 5);
+}
+
+TEST_F(MainWindow, SaveWritesTheOpenFileAndClearsTheFlag) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->catalogo()->remove(QStringLiteral("Zorro.s"));
+    window->marcarcambios();
+    dialogs.clearShown();
+    window->mnuguardar->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], savedOk);
+    EXPECT_FALSE(window->cambios());
+    EXPECT_EQ(contents(ref), refFileBytes(window->catalogo()->allObjects()));
+    EXPECT_EQ(window->progreso->value(), 0);
+}
+
+TEST_F(MainWindow, SaveThatCannotWriteSaysWhyAndKeepsTheFlag) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->marcarcambios();
+    // The open file's place is taken by a folder: nothing can be written there.
+    QFile::remove(ref);
+    QDir().mkpath(ref);
+    dialogs.clearShown();
+    window->mnuguardar->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, u"Kestrin 1.0 - Error");
+    EXPECT_EQ(dialogs.messages[0].icon, Icon::critical);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        QStringLiteral("No se ha podido guardar el archivo ") + QDir::toNativeSeparators(ref)));
+    EXPECT_TRUE(window->cambios());
+    EXPECT_TRUE(QFileInfo(ref).isDir());
+
+    // Quitting with Yes then keeps the window: the changes are still only here.
+    dialogs.clearShown();
+    dialogs.answer(Answer::yes);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindow, SaveAsWritesElsewhereAndLeavesTheOpenFile) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->catalogo()->remove(QStringLiteral("Zorro.s"));
+    window->marcarcambios();
+    const QByteArray original = contents(ref);
+    const QString copy = dir.filePath(QStringLiteral("copia.ref"));
+
+    dialogs.clearShown();
+    dialogs.chooseFile(copy);
+    window->mnuguardarcomo->trigger();
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_EQ(
+        dialogs.files[0],
+        (FileRequest{FileRequest::Kind::save, QStringLiteral("Guardar como"), window->carpetaref(),
+                     QStringLiteral("Archivos REF |*.ref"), true, QStringLiteral("ref")}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], savedOk);
+    EXPECT_EQ(contents(copy), refFileBytes(window->catalogo()->allObjects()));
+    EXPECT_EQ(contents(ref), original);
+    EXPECT_TRUE(window->cambios());
+
+    dialogs.clearShown();
+    dialogs.chooseFile(std::nullopt); // cancelled: nothing said
+    window->mnuguardarcomo->trigger();
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    window->mnuguardar->trigger(); // still the opened file
+    EXPECT_EQ(contents(ref), contents(copy));
+}
+
+TEST_F(MainWindow, ClosingFollowsTheStateTable) {
+    struct Case {
+        const char* what;
+        bool open, changed;
+        std::optional<Answer> answer;
+        bool closes;
+        std::vector<MessageRequest> told;
+        bool catalogueLeft;
+        bool refWritten;
+    } cases[] = {
+        {"no file open", false, false, {}, true, {}, false, false},
+        {"open, unchanged", true, false, {}, true, {}, true, false},
+        {"changed, cancel", true, true, Answer::cancel, false, {quitQuestion}, true, false},
+        {"changed, no", true, true, Answer::no, true, {quitQuestion}, true, false},
+        {"changed, yes", true, true, Answer::yes, true, {quitQuestion, savedOk}, false, true},
+    };
+    for (const Case& c : cases) {
+        window = std::make_unique<principal>(dialogs, starter, catalogue);
+        window->show();
+        if (!c.open) Catalogue::rebuild(catalogue).close(); // a leftover from an earlier run
+        writeRef(ref, sample());
+        if (c.open) openThroughMenu(ref);
+        if (c.changed) {
+            window->catalogo()->remove(QStringLiteral("Zorro.s"));
+            window->marcarcambios();
+        }
+        const QByteArray before = contents(ref);
+        dialogs.clearShown();
+        if (c.answer) dialogs.answer(*c.answer);
+        EXPECT_EQ(window->close(), c.closes) << c.what;
+        EXPECT_EQ(dialogs.messages, c.told) << c.what;
+        EXPECT_EQ(QFile::exists(catalogue), c.catalogueLeft) << c.what;
+        EXPECT_EQ(contents(ref) != before, c.refWritten) << c.what;
+        if (!c.closes) window->marcarcambios(), dialogs.answer(Answer::no), window->close();
+    }
+}
+
+TEST_F(MainWindow, CommandLineFileOpensWithoutAskingAndF5InsertsModally) {
+    writeRef(ref, sample());
+    window->mnuinsertar->trigger(); // disabled with no file open: nothing happens
+    window->abrirarchivo(ref);      // what `kestrin FILE.ref` does once the window is up
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.files.empty());
+    EXPECT_EQ(listed().size(), 5);
+
+    QString shown;
+    QTimer::singleShot(0, window.get(), [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        shown = modal ? modal->objectName() : QString();
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+    });
+    window->mnuinsertar->trigger();
+    EXPECT_EQ(shown, u"nuevoobjeto");
+    EXPECT_EQ(window->mnuinsertar->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(MainWindow, RutaMstsStoresTheChosenFolder) {
+    settings::setRutamsts(QStringLiteral("/antes"));
+    dialogs.chooseFolder(QStringLiteral("/juegos/msts"));
+    window->mnurutamsts->trigger();
+    ASSERT_EQ(dialogs.folders.size(), 1u);
+    EXPECT_EQ(dialogs.folders[0].startFolder, u"/antes");
+    EXPECT_EQ(settings::rutamsts(), u"/juegos/msts");
+    dialogs.chooseFolder(std::nullopt);
+    window->mnurutamsts->trigger();
+    EXPECT_EQ(settings::rutamsts(), u"/juegos/msts");
+}
+
+TEST_F(MainWindow, RealRouteFileOpens) {
+    const QString dk24 = QStringLiteral(KESTRIN_REALDATA "/ref/DK24.ref");
+    if (!QFile::exists(dk24)) GTEST_SKIP() << "no real data";
+    openThroughMenu(dk24);
+    EXPECT_EQ(window->barraestado->panel(3), u"5065 objetos"); // 5068 rows, three unnamed
+    EXPECT_TRUE(menusEnabled(*window));
+    if (const QString shots = qEnvironmentVariable("KESTRIN_SHOTS"); !shots.isEmpty()) {
+        clickRow(*window, window->objetos->item(40)->text());
+        window->grab().save(shots + QStringLiteral("/principal.png"));
+        nuevoobjeto dialog(*window);
+        dialog.grab().save(shots + QStringLiteral("/nuevoobjeto.png"));
+    }
+}
+
+TEST(Presentacion, ClosesItselfAfterTwoSeconds) {
+    presentacion splash;
+    EXPECT_EQ(splash.Timer1->interval(), 2000);
+    QTimer::singleShot(5000, &splash, [&] { splash.done(-1); }); // a guard, not the check
+    EXPECT_EQ(splash.exec(), QDialog::Accepted);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "support.h"
+
+#include "core/funciones.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSettings>
+#include <QTest>
+
+namespace kestrin::test {
+
+namespace {
+
+// Settings and the Wine prefix in a temporary home, before anything reads them.
+struct TemporaryHome {
+    QTemporaryDir dir;
+    TemporaryHome() {
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("WINEPREFIX", (dir.path() + QStringLiteral("/wine")).toUtf8());
+    }
+};
+const TemporaryHome home;
+
+class Application : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "editor_ui";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* environment = ::testing::AddGlobalTestEnvironment(new Application);
+
+} // namespace
+
+ObjectRecord row(const char* tipo, const char* archivo, const char* clase,
+                 const char* descripcion) {
+    ObjectRecord r;
+    r.tipo = QString::fromUtf8(tipo);
+    r.archivo = QString::fromUtf8(archivo);
+    r.clase = QString::fromUtf8(clase);
+    r.descripcion = QString::fromUtf8(descripcion);
+    return r;
+}
+
+void writeRef(const QString& path, const std::vector<ObjectRecord>& rows) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(refFileBytes(rows));
+}
+
+void clearSettings() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrin"),
+              QStringLiteral("Kestrin"))
+        .clear();
+}
+
+void click(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choose(QComboBox* box, const QString& entry) {
+    const int index = box->findText(entry);
+    ASSERT_GE(index, 0) << entry.toStdString();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), entry);
+}
+
+void clickRow(principal& window, const QString& name) {
+    const auto found = window.objetos->findItems(name, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
+    window.objetos->scrollToItem(found.first());
+    const QRect where = window.objetos->visualItemRect(found.first());
+    QTest::mouseClick(window.objetos->viewport(), Qt::LeftButton, {}, where.center());
+    QCoreApplication::processEvents();
+}
+
+void EditorTest::SetUp() {
+    clearSettings();
+    QDir(qEnvironmentVariable("WINEPREFIX")).removeRecursively();
+    window = std::make_unique<principal>(dialogs, starter, catalogue);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void EditorTest::TearDown() {
+    window.reset();
+    EXPECT_TRUE(dialogs.unexpected().isEmpty()) << dialogs.unexpected().join(u'\n').toStdString();
+}
+
+std::vector<ObjectRecord> EditorTest::sample() {
+    ObjectRecord pickup = row("Pickup", "deposito.s", "Surtidores", "Carbonera");
+    pickup.surtidor = QStringLiteral("_fuel_coal_");
+    pickup.sombra = QStringLiteral("RECT");
+    pickup.alineacion = QStringLiteral("center");
+    pickup.animacion = QStringLiteral("1");
+    pickup.ocolisionable = QStringLiteral("1");
+    ObjectRecord casa = row("Static", "casa.s", "Casas", "Casa roja");
+    casa.sombra = QStringLiteral("dynamic");
+    casa.nodirlight = QStringLiteral("1");
+    casa.tunnelentrance = QStringLiteral("0");
+    ObjectRecord casaOtra = row("Static", "casa.s", "Casas", "Casa azul");
+    casaOtra.storematrix = QStringLiteral("1");
+    casaOtra.surtidor = QStringLiteral("_FUEL_WATER_"); // not a pickup: shows blank
+    return {
+        row("Siding", "apartadero.s", ""),   pickup, casa, casaOtra, row("Static", "", "Varios"),
+        row("Hazard", "Zorro.s", "Animales")};
+}
+
+void EditorTest::openThroughMenu(const QString& path) {
+    dialogs.chooseFile(path);
+    window->mnuabrirref->trigger();
+}
+
+QStringList EditorTest::listed() const {
+    QStringList names;
+    for (int i = 0; i < window->objetos->count(); ++i)
+        names.append(window->objetos->item(i)->text());
+    return names;
+}
+
+std::vector<ObjectRecord> EditorTest::rowsNamed(const QString& name) {
+    return window->catalogo()->objectsNamed(name);
+}
+
+} // namespace kestrin::test
