@@ -90,6 +90,10 @@ public:
                     continue;
                 }
                 block.listKind = listKind(block);
+                if (item::isScalar(block.listKind)) {
+                    scalarList(block.listKind, word);
+                    continue;
+                }
             }
             item(block.listKind, word);
         }
@@ -104,6 +108,16 @@ private:
         if (block.next == g.size())
             fail(g.empty() ? ErrorCode::ContentsWithoutGrammar : ErrorCode::TooManyItems);
         return g[block.next++];
+    }
+
+    // A list of numbers or strings runs to the block's ")": the longest runs of a shape
+    // (indices, flags) go through here without returning to the block loop.
+    void scalarList(std::uint16_t kind, std::u16string_view word) {
+        do {
+            item(kind, word);
+            word = words_.next();
+        } while (!isClose(word));
+        close();
     }
 
     // After a list marker: the kind that every remaining item of the block has.
@@ -145,6 +159,7 @@ private:
         if (name != lastName_) {
             lastName_ = name;
             lastId_ = lookupToken(name.data(), name.size());
+            lastGrammar_ = grammarOf(lastId_);
         }
         const std::uint16_t id = lastId_;
         out_.u16(id);
@@ -160,7 +175,7 @@ private:
             out_.units(word);
             if (!isOpen(words_.next())) fail(ErrorCode::MissingOpenParenthesis);
         }
-        stack_.push_back({grammarOf(id), 0, 0, lengthAt});
+        stack_.push_back({lastGrammar_, 0, 0, lengthAt});
     }
 
     void close() {
@@ -174,6 +189,7 @@ private:
     std::vector<OpenBlock> stack_;
     std::u16string_view lastName_;
     std::uint16_t lastId_ = 0;
+    std::span<const std::uint16_t> lastGrammar_;
 };
 
 } // namespace
