@@ -59,6 +59,21 @@ TEST(CanvasDaylight, LightFollowsTimeAndLatitude) {
     }
 }
 
+TEST(CanvasDaylight, SunSpriteSitsWhereTheLightComesFrom) {
+    auto canvas = headlessCanvas(400, 300);
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    EXPECT_FLOAT_EQ(canvas->sunSize(), 100.0f);
+    // Looking straight up at noon: the sprite's corner is at the middle of the control.
+    canvas->setCamera(0, 0, 0, 0, 100, 0, 0, 0, 1);
+    EXPECT_NEAR(canvas->sunPosition().x(), 200.0, 0.01);
+    EXPECT_NEAR(canvas->sunPosition().y(), 150.0, 0.01);
+    EXPECT_EQ(canvas->sunColor(), 0xFFFFFFFFu);
+    // Looking straight down the sun is behind the camera and stays off screen.
+    canvas->setCamera(0, 0, 0, 0, -100, 0, 0, 0, 1);
+    EXPECT_LT(canvas->sunPosition().x(), -canvas->sunSize());
+}
+
 TEST(CanvasProjection, AspectArgumentIsHeightOverWidth) {
     auto canvas = headlessCanvas(400, 300);
     canvas->setViewParams(float(std::numbers::pi / 2), 1, 1800);
