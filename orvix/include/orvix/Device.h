@@ -260,8 +260,9 @@ public:
     QOpenGLContext* context() const;
 
     // Lost-device signalling by the present target: lost while its window cannot show
-    // anything, then "needs reset" until Reset.
-    void setLost(bool lost);
+    // anything, then "needs reset" until Reset. A device whose window has not shown a
+    // frame yet has lost nothing and becomes ready at once (`needsReset` false).
+    void setLost(bool lost, bool needsReset = true);
 
     struct Impl;
 

@@ -253,6 +253,7 @@ private:
         bool saved = false;
     } placement_;
     bool fullScreenShown_ = false;
+    bool deviceShown_ = false; // the device has been visible since it was made
     QWidget* watchedWindow_ = nullptr;
 
     // Showing frames.

@@ -253,6 +253,7 @@ bool sfCanvas::Windowed() {
     params_ = windowedParameters();
     pixelSize_ = size() * devicePixelRatio();
     if (!device_) {
+        deviceShown_ = false;
         d3d_->CreateDevice(0, D3DDEVTYPE_HAL, this, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params_,
                            device_);
     } else if (wasFullScreen) {
@@ -310,6 +311,7 @@ bool sfCanvas::FullScreen(int& width, int& height) {
     }
     if (isVisible()) grabMouse();
 
+    deviceShown_ = false;
     HRESULT hr = d3d_->CreateDevice(0, D3DDEVTYPE_HAL, this, vertexProcessing_, p, device_);
     if (hr == D3DERR_OUTOFVIDEOMEMORY) {
         p.BackBufferCount = 1;
@@ -379,7 +381,10 @@ void sfCanvas::updateLostState() {
     if (!device_) return;
     const QWidget* top = window();
     const bool lost = !isVisible() || (top && top->isMinimized()) || width() <= 0 || height() <= 0;
-    device_->setLost(lost);
+    // Made while hidden (a host that starts up before showing its window): nothing was
+    // lost, so the first showing needs no reset.
+    device_->setLost(lost, deviceShown_);
+    if (!lost) deviceShown_ = true;
 }
 
 void sfCanvas::watchTopLevel() {

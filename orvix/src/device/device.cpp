@@ -180,11 +180,11 @@ HRESULT Device::TestCooperativeLevel() const {
     }
 }
 
-void Device::setLost(bool lost) {
+void Device::setLost(bool lost, bool needsReset) {
     if (lost)
         d->coop = Impl::Coop::Lost;
     else if (d->coop == Impl::Coop::Lost)
-        d->coop = Impl::Coop::NotReset;
+        d->coop = needsReset ? Impl::Coop::NotReset : Impl::Coop::Ok;
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS& params) {
