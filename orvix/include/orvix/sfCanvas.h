@@ -120,7 +120,10 @@ public:
                    float upY, float upZ);
     void setViewParams(float fovAngle, float minClip, float maxClip);
     void setLight(float r, float g, float b, float x, float y, float z);
+    // Mode 0 off, 1 and 2 the device's exponential and squared-exponential table fog with
+    // density factor / 10, 3 linear fog from 1 - factor to 1.
     void SetupPixelFog(int mode, float factor = 0.08f);
+    void SetupPixelFog(eFog mode, float factor = 0.08f) { SetupPixelFog(int(mode), factor); }
     void showText(const QString& text, const RECT& rect, D3DCOLOR color = 0xFFFFCC00u);
     void fps();
     TexturePtr loadTex(const QString& fileName);
