@@ -368,7 +368,7 @@ void sfCanvas::endScene() {
 }
 
 void sfCanvas::Refresh() {
-    update();
+    repaint();
 }
 
 void sfCanvas::About() {
