@@ -371,6 +371,9 @@ HRESULT Device::GetLightEnable(DWORD index, bool& enable) const {
 
 HRESULT Device::SetViewport(const D3DVIEWPORT8& v) {
     if (v.MinZ < 0 || v.MaxZ > 1 || v.MinZ > v.MaxZ) return D3DERR_INVALIDCALL;
+    if (std::size_t(v.X) + v.Width > std::size_t(d->size.width()) ||
+        std::size_t(v.Y) + v.Height > std::size_t(d->size.height()))
+        return D3DERR_INVALIDCALL; // outside the back buffer
     if (d->recording)
         d->recording->viewport = v;
     else
