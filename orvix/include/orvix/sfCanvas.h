@@ -44,7 +44,7 @@ public:
 };
 
 // Folder of the library itself, and where the scene's images are looked for: next to the
-// library, else in the installed share folder.
+// library, else next to the program, else in the installed share folder.
 QString libraryFolder();
 QString sceneDataPath(const QString& fileName);
 
