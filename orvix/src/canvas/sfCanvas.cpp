@@ -32,8 +32,11 @@ QString sceneDataPath(const QString& fileName) {
     const QString folder = libraryFolder();
     const QString beside = folder + QLatin1Char('/') + fileName;
     if (QFileInfo::exists(beside)) return beside;
-    const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
-    if (QCoreApplication::instance() && QFileInfo::exists(program)) return program;
+    if (QCoreApplication::instance()) {
+        const QString program =
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+        if (QFileInfo::exists(program)) return program;
+    }
     const QString shared = QDir::cleanPath(folder + QLatin1String("/../share/kestrin/") + fileName);
     if (QFileInfo::exists(shared)) return shared;
     return beside;
