@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         commandLine(app); // prints and ends the program
         return 0;
     }
+    // The viewport's frames reach the screen without a copy through memory.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     describe();
     const QStringList files = commandLine(app);

@@ -2,21 +2,37 @@
 
 #include "ui/twips.h"
 
-#include <QFrame>
+#include <orvix/sfCanvas.h>
 
 namespace kestrin::visor3d {
 
+namespace {
+
+// The values the main window stores for its viewport: grey background, no redraw of its
+// own, no fog, no sky image, no screenshot folder, time and latitude 0, the form's font.
+orvix::MemoryPropertyBag designValues() {
+    orvix::MemoryPropertyBag bag;
+    bag.values = {
+        {QStringLiteral("BackColor"), 0x00C0C0C0u}, // RGB(192, 192, 192) as the host writes it
+        {QStringLiteral("AutoRedraw"), false},
+        {QStringLiteral("fogFactor"), 0.0},
+        {QStringLiteral("skyTexture"), QString()},
+        {QStringLiteral("screenshotLocation"), QString()},
+        {QStringLiteral("Time"), 0},
+        {QStringLiteral("Latitude"), 0},
+        {QStringLiteral("Font"), QStringLiteral("MS Sans Serif,8.25")},
+    };
+    return bag;
+}
+
+} // namespace
+
 QWidget* crear(QWidget* marco) {
-    // Until the library's canvas takes its place: an empty panel of the canvas's size and
-    // back colour.
-    auto* lienzo = new QFrame(marco);
+    auto* lienzo = new orvix::sfCanvas(marco);
     lienzo->setObjectName(QStringLiteral("sfCanvas1"));
     lienzo->setGeometry(twips(120, 240, 2295, 1935));
-    lienzo->setFrameShape(QFrame::StyledPanel);
-    lienzo->setAutoFillBackground(true);
-    QPalette p = lienzo->palette();
-    p.setColor(QPalette::Window, QColor(192, 192, 192));
-    lienzo->setPalette(p);
+    orvix::MemoryPropertyBag bag = designValues();
+    lienzo->ReadProperties(bag);
     return lienzo;
 }
 

@@ -31,6 +31,7 @@ public:
         static int argc = 1;
         static char name[] = "editor_ui";
         static char* argv[] = {name, nullptr};
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the editor starts
         app_ = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { app_.reset(); }
