@@ -74,6 +74,13 @@ TEST_F(DetailPanel, SelectionShowsTheRowAsLabels) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(DetailPanel, TabWalksTheFieldsInTheirOrder) {
+    clickRow(*window, QStringLiteral("deposito.s")); // a pickup: its list takes the focus too
+    EXPECT_EQ(tabWalk(f().Combo2, 11),
+              (QStringList{"Combo2", "Text1", "Text2", "Combo1", "Combo3", "Combo4", "Combo5",
+                           "Check1", "Check2", "Check3", "Check4", "Check5"}));
+}
+
 TEST_F(DetailPanel, SavingWritesTokensToEveryRowOfTheName) {
     clickRow(*window, QStringLiteral("casa.s"));
     choose(f().Combo2, QStringLiteral("Redonda"));
