@@ -92,7 +92,7 @@ void principal::crearcontroles() {
     sfCanvas1 = visor3d::crear(Frame3);
     column->addWidget(Frame3);
 
-    Frame5 = frame(central, "Frame5", QStringLiteral("Opciones"), {px(2535), px(1695)});
+    Frame5 = frame(central, "Frame5", QStringLiteral(" Opciones "), {px(2535), px(1695)});
     Picture1 = new QWidget(Frame5);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(twips(120, 240, 2295, 1335));
@@ -171,7 +171,7 @@ void principal::crearmenus() {
     mnuayuda = entry(mnuayudasup, "mnuayuda", QStringLiteral("&Ayuda"), Qt::Key_F1);
     espace1 = separator(mnuayudasup, "espace1");
     mnuweb = entry(mnuayudasup, "mnuweb", QStringLiteral("&Web Autor..."));
-    mnucomunidad = entry(mnuayudasup, "mnucomunidad", QStringLiteral("Web &Comunidad..."));
+    mnucomunidad = entry(mnuayudasup, "mnucomunidad", QStringLiteral("Web C&omunidad..."));
     espace = separator(mnuayudasup, "espace");
     mnuacercade = entry(mnuayudasup, "mnuacercade", QStringLiteral("A&cerca de..."));
 
