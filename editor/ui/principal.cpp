@@ -88,7 +88,7 @@ void principal::crearcontroles() {
 
     auto* column = new QVBoxLayout;
     column->setSpacing(px(105));
-    Frame3 = frame(central, "Frame3", QStringLiteral("Visor 3D"), {px(2535), px(2295)});
+    Frame3 = frame(central, "Frame3", QStringLiteral(" Visor 3D "), {px(2535), px(2295)});
     sfCanvas1 = visor3d::crear(Frame3);
     column->addWidget(Frame3);
 

@@ -128,7 +128,7 @@ TEST_F(MainWindow, StartsWithNoFileOpen) {
     for (const QGroupBox* f : frames)
         titles.append(f->objectName() + u'|' + f->title());
     EXPECT_EQ(titles, (QStringList{"Frame1|Objetos", "Frame4| Datos ", "Frame5| Opciones ",
-                                   "Frame3|Visor 3D", "Frame2|Estado"}));
+                                   "Frame3| Visor 3D ", "Frame2|Estado"}));
     QStringList tips;
     for (const char* panel : {"panel1", "panel2", "panel3"})
         tips.append(w.barraestado->findChild<QWidget*>(panel)->toolTip());
