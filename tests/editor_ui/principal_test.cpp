@@ -194,13 +194,13 @@ TEST_F(MainWindow, RefusedOpeningsChangeNothing) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("no es un REF\r\n");
     bad.close();
-    Catalogue::rebuild(dir.filePath(QStringLiteral("ajeno.dre"))).close();
+    const QString folder = dir.filePath(QStringLiteral("carpeta.ref"));
+    QDir().mkpath(folder);
 
     struct Case {
         const char* what;
         std::optional<QString> chosen;
-        MessageRequest told;
-        std::function<void()> before = [] {};
+        MessageRequest told; // the text up to the system's own reason, if any
     } cases[] = {
         {"cancelled",
          std::nullopt,
@@ -210,13 +210,19 @@ TEST_F(MainWindow, RefusedOpeningsChangeNothing) {
         {"no header line", other,
          errorMessage(QStringLiteral("El archivo otro.ref no es un archivo REF: no contiene la "
                                      "línea SIMISA@@@@@@@@@@JINX0r1t______."))},
+        {"unreadable", folder,
+         errorMessage(QStringLiteral("No se puede leer el archivo ") +
+                      QDir::toNativeSeparators(folder) + QStringLiteral(".\r\n"))},
     };
     for (const Case& c : cases) {
         dialogs.clearShown();
         dialogs.chooseFile(c.chosen);
         window->mnuabrirref->trigger();
         ASSERT_EQ(dialogs.messages.size(), 2u) << c.what; // install folder, then this
-        EXPECT_EQ(dialogs.messages[1], c.told) << c.what;
+        MessageRequest shown = dialogs.messages[1];
+        EXPECT_TRUE(shown.text.startsWith(c.told.text)) << c.what;
+        shown.text = c.told.text;
+        EXPECT_EQ(shown, c.told) << c.what;
         EXPECT_EQ(window->windowTitle(), u"Kestrin 1.0 - ruta.ref") << c.what;
         EXPECT_EQ(window->barraestado->panel(1), QDir::toNativeSeparators(ref)) << c.what;
         EXPECT_EQ(listed().size(), 5) << c.what;
