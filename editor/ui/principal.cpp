@@ -123,14 +123,16 @@ void principal::crearcontroles() {
     barraestado = new BarraEstado(this);
     setStatusBar(barraestado);
 
+    // Every change of the entry shows it, by mouse or by keys; a click on the entry that is
+    // already the current one shows it again. Each press starts by assuming no change, so a
+    // change made earlier from the keyboard does not swallow the next click.
+    objetos->viewport()->installEventFilter(this);
     connect(objetos, &QListWidget::currentRowChanged, this, [this](int r) {
         rowJustChanged_ = true;
         seleccion(r);
     });
-    // A click on the entry that is already selected shows it again.
     connect(objetos, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!rowJustChanged_) seleccion(objetos->row(item));
-        rowJustChanged_ = false;
     });
     connect(Command3, &QPushButton::clicked, this, &principal::guardarcambios);
     connect(Command2, &QPushButton::clicked, this, &principal::eliminarobjeto);
@@ -201,6 +203,11 @@ void principal::sinarchivo() {
     carpetaref_.clear();
     barraestado->setPanel(1, QStringLiteral("Debe abrir un archivo REF"));
     habilitarmenus(false);
+}
+
+bool principal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) rowJustChanged_ = false;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void principal::closeEvent(QCloseEvent* event) {

@@ -74,6 +74,15 @@ TEST_F(DetailPanel, SelectionShowsTheRowAsLabels) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(DetailPanel, KeysShowTheEntryAndAClickOnItShowsItAgain) {
+    clickRow(*window, QStringLiteral("apartadero.s"));
+    QTest::keyClick(window->objetos, Qt::Key_Down);
+    EXPECT_EQ(f().Text1->text(), u"casa.s");
+    f().Text2->setText(QStringLiteral("a medio escribir"));
+    clickRow(*window, QStringLiteral("casa.s")); // already the current entry
+    EXPECT_EQ(f().Text2->text(), u"Casa azul");
+}
+
 TEST_F(DetailPanel, TabWalksTheFieldsInTheirOrder) {
     clickRow(*window, QStringLiteral("deposito.s")); // a pickup: its list takes the focus too
     EXPECT_EQ(tabWalk(f().Combo2, 11),
