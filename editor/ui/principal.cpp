@@ -123,16 +123,18 @@ void principal::crearcontroles() {
     barraestado = new BarraEstado(this);
     setStatusBar(barraestado);
 
-    // Every change of the entry shows it, by mouse or by keys; a click on the entry that is
-    // already the current one shows it again. Each press starts by assuming no change, so a
-    // change made earlier from the keyboard does not swallow the next click.
+    // An entry is shown when the user selects it, by mouse or by keys; a click on the entry
+    // that is already selected shows it again. The list taking the focus only marks an entry
+    // as current without selecting it: that shows nothing. Each press starts by assuming no
+    // change, so a change made earlier from the keyboard does not swallow the next click.
     objetos->viewport()->installEventFilter(this);
-    connect(objetos, &QListWidget::currentRowChanged, this, [this](int r) {
+    connect(objetos, &QListWidget::itemSelectionChanged, this, [this] {
         rowJustChanged_ = true;
-        seleccion(r);
+        const QList<QListWidgetItem*> chosen = objetos->selectedItems();
+        if (!chosen.isEmpty()) seleccion(objetos->row(chosen.first()));
     });
     connect(objetos, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (!rowJustChanged_) seleccion(objetos->row(item));
+        if (!rowJustChanged_ && item->isSelected()) seleccion(objetos->row(item));
     });
     connect(Command3, &QPushButton::clicked, this, &principal::guardarcambios);
     connect(Command2, &QPushButton::clicked, this, &principal::eliminarobjeto);

@@ -75,6 +75,13 @@ TEST_F(DetailPanel, SelectionShowsTheRowAsLabels) {
 }
 
 TEST_F(DetailPanel, KeysShowTheEntryAndAClickOnItShowsItAgain) {
+    // The list taking the focus marks an entry without choosing it: nothing is shown.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->objetos->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(window->Frame4->isEnabled());
+    EXPECT_EQ(f().Text1->text(), QString());
+
     clickRow(*window, QStringLiteral("apartadero.s"));
     QTest::keyClick(window->objetos, Qt::Key_Down);
     EXPECT_EQ(f().Text1->text(), u"casa.s");
