@@ -327,6 +327,16 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhyAndKeepsTheFlag) {
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(window->isVisible());
+
+    // And opening another file with Yes stops there: no file dialog, the changes stay.
+    dialogs.clearShown();
+    dialogs.answer(Answer::yes);
+    window->mnuabrirref->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0 - Error");
+    EXPECT_TRUE(dialogs.files.empty());
+    EXPECT_TRUE(window->cambios());
+    EXPECT_EQ(listed().size(), 5);
 }
 
 TEST_F(MainWindow, SaveAsWritesElsewhereAndLeavesTheOpenFile) {
