@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -58,6 +61,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     describe();
     const QStringList files = commandLine(app);
+
+    // The toolkit's own buttons and file choosers speak the editor's language: "Sí", "No",
+    // "Cancelar" beside Spanish questions.
+    QTranslator toolkit;
+    if (toolkit.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkit);
 
     {
         kestrin::presentacion splash;

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace kestrin {
 
-enum class Icon { critical, exclamation, information };
+// `none`: a bare box, as the opening's report of an unexpected error is.
+enum class Icon { none, critical, exclamation, information };
 enum class Buttons { ok, yesNo, yesNoCancel };
 enum class Answer { ok, yes, no, cancel };
 

@@ -14,6 +14,32 @@ namespace kestrin {
 
 namespace {
 
+// The fonts the fields were drawn with, or the nearest this desktop has: a narrow sans for
+// Tahoma, a plain one for the old bitmap sans.
+QFont tahoma() {
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(9.75);
+    return f;
+}
+
+QFont sansSerifBold() {
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+
+// Room for the whole caption in whatever font the desktop gives.
+void fitCaption(QWidget* w) {
+    w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+}
+
 template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
     auto* w = new W(parent);
     w->setObjectName(QLatin1StringView(name));
@@ -24,14 +50,15 @@ template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect where) {
     auto* l = make<QLabel>(parent, name, where.adjusted(0, -2, 0, 2));
     l->setText(text);
+    l->setFont(tahoma());
+    fitCaption(l);
     return l;
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect where) {
     auto* c = make<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
     c->setText(text);
-    // Room for the whole caption in whatever font the desktop gives.
-    c->resize(std::max(c->width(), c->sizeHint().width()), c->height());
+    fitCaption(c);
     return c;
 }
 
@@ -55,7 +82,7 @@ void choose(QComboBox* box, const QString& entry) {
 camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent) {
     const bool insertar = uso == Uso::insertar;
     setObjectName(QStringLiteral("Frame4"));
-    setTitle(insertar ? QStringLiteral(" Datos ") : QStringLiteral("Datos"));
+    setTitle(QStringLiteral(" Datos "));
 
     Label1 = label(this, "Label1", QStringLiteral("Archivo:"), twips(240, 360, 705, 240));
     Text1 = make<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
@@ -64,6 +91,7 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent) {
         Picture1 = make<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
         Command3 = make<QPushButton>(Picture1, "Command3", twips(0, 130, 855, 255));
         Command3->setText(QStringLiteral("&Explorar"));
+        Command3->setAutoDefault(false); // Enter in a field browses nothing
     }
     Label5 = label(this, "Label5", QStringLiteral("Tipo:"), twips(240, 840, 450, 240));
     Combo3 = list(this, "Combo3", twips(1440, 840, 3375, 315));
@@ -86,12 +114,9 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent) {
     Check5 = check(this, "Check5", QStringLiteral("Objeto Colindante"),
                    insertar ? twips(1320, 4440, 1815, 255) : twips(1800, 4440, 1695, 255));
 
-    // Text boxes and lists in bold, as the labels beside them are not.
-    QFont bold = font();
-    bold.setBold(true);
     for (QWidget* w :
          std::initializer_list<QWidget*>{Text1, Text2, Combo1, Combo2, Combo3, Combo4, Combo5})
-        w->setFont(bold);
+        w->setFont(sansSerifBold());
 }
 
 void camposobjeto::llenarlistas() {

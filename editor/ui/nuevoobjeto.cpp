@@ -27,6 +27,7 @@ nuevoobjeto::nuevoobjeto(principal& owner) : QDialog(&owner), owner_(owner) {
     Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(twips(3000, 4920, 1695, 375));
+    // No button answers Enter: the dialog inserts only when "&Insertar" itself is pressed.
     Command1->setAutoDefault(false);
     Command2->setAutoDefault(false);
 

@@ -88,11 +88,11 @@ void principal::crearcontroles() {
 
     auto* column = new QVBoxLayout;
     column->setSpacing(px(105));
-    Frame3 = frame(central, "Frame3", QStringLiteral("Visor 3D"), {px(2535), px(2295)});
+    Frame3 = frame(central, "Frame3", QStringLiteral(" Visor 3D "), {px(2535), px(2295)});
     sfCanvas1 = visor3d::crear(Frame3);
     column->addWidget(Frame3);
 
-    Frame5 = frame(central, "Frame5", QStringLiteral("Opciones"), {px(2535), px(1695)});
+    Frame5 = frame(central, "Frame5", QStringLiteral(" Opciones "), {px(2535), px(1695)});
     Picture1 = new QWidget(Frame5);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(twips(120, 240, 2295, 1335));
@@ -123,14 +123,18 @@ void principal::crearcontroles() {
     barraestado = new BarraEstado(this);
     setStatusBar(barraestado);
 
-    connect(objetos, &QListWidget::currentRowChanged, this, [this](int r) {
+    // An entry is shown when the user selects it, by mouse or by keys; a click on the entry
+    // that is already selected shows it again. The list taking the focus only marks an entry
+    // as current without selecting it: that shows nothing. Each press starts by assuming no
+    // change, so a change made earlier from the keyboard does not swallow the next click.
+    objetos->viewport()->installEventFilter(this);
+    connect(objetos, &QListWidget::itemSelectionChanged, this, [this] {
         rowJustChanged_ = true;
-        seleccion(r);
+        const QList<QListWidgetItem*> chosen = objetos->selectedItems();
+        if (!chosen.isEmpty()) seleccion(objetos->row(chosen.first()));
     });
-    // A click on the entry that is already selected shows it again.
     connect(objetos, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (!rowJustChanged_) seleccion(objetos->row(item));
-        rowJustChanged_ = false;
+        if (!rowJustChanged_ && item->isSelected()) seleccion(objetos->row(item));
     });
     connect(Command3, &QPushButton::clicked, this, &principal::guardarcambios);
     connect(Command2, &QPushButton::clicked, this, &principal::eliminarobjeto);
@@ -171,7 +175,7 @@ void principal::crearmenus() {
     mnuayuda = entry(mnuayudasup, "mnuayuda", QStringLiteral("&Ayuda"), Qt::Key_F1);
     espace1 = separator(mnuayudasup, "espace1");
     mnuweb = entry(mnuayudasup, "mnuweb", QStringLiteral("&Web Autor..."));
-    mnucomunidad = entry(mnuayudasup, "mnucomunidad", QStringLiteral("Web &Comunidad..."));
+    mnucomunidad = entry(mnuayudasup, "mnucomunidad", QStringLiteral("Web C&omunidad..."));
     espace = separator(mnuayudasup, "espace");
     mnuacercade = entry(mnuayudasup, "mnuacercade", QStringLiteral("A&cerca de..."));
 
@@ -201,6 +205,11 @@ void principal::sinarchivo() {
     carpetaref_.clear();
     barraestado->setPanel(1, QStringLiteral("Debe abrir un archivo REF"));
     habilitarmenus(false);
+}
+
+bool principal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) rowJustChanged_ = false;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void principal::closeEvent(QCloseEvent* event) {

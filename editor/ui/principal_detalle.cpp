@@ -27,10 +27,10 @@ QString principal::seleccionado() const {
 void principal::seleccionar(const QString& archivo) {
     const QList<QListWidgetItem*> found = objetos->findItems(archivo, Qt::MatchExactly);
     if (found.isEmpty()) return;
-    if (objetos->currentItem() == found.first())
-        seleccion(objetos->row(found.first()));
+    if (found.first()->isSelected())
+        seleccion(objetos->row(found.first())); // already chosen: shown again
     else
-        objetos->setCurrentItem(found.first());
+        objetos->setCurrentItem(found.first()); // selects it, which shows it
 }
 
 void principal::seleccion(int row) {

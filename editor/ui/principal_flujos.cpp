@@ -43,12 +43,11 @@ void principal::avisarerror(const QString& texto) {
     dialogs_.message(this, errorMessage(texto));
 }
 
-// An unexpected failure of the opening. The catalogue gives no error numbers of its own, so
-// every such failure is number 1.
+// An unexpected failure of the opening: a bare box under the program's title. The catalogue
+// gives no error numbers of its own, so every such failure is number 1.
 void principal::fallodeapertura(const QString& descripcion) {
-    dialogs_.message(this,
-                     {QStringLiteral("error nº: 1 - descripcion: ") + descripcion,
-                      QStringLiteral("Kestrin 1.0"), Icon::critical, Buttons::ok, Answer::ok});
+    dialogs_.message(this, {QStringLiteral("error nº: 1 - descripcion: ") + descripcion,
+                            QStringLiteral("Kestrin 1.0"), Icon::none, Buttons::ok, Answer::ok});
 }
 
 void principal::llenarobjetos() {

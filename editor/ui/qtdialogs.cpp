@@ -31,7 +31,8 @@ Answer QtDialogs::message(QWidget* parent, const MessageRequest& r) {
     box.setTextFormat(Qt::PlainText);
     box.setIcon(r.icon == Icon::critical      ? QMessageBox::Critical
                 : r.icon == Icon::exclamation ? QMessageBox::Warning
-                                              : QMessageBox::Information);
+                : r.icon == Icon::information ? QMessageBox::Information
+                                              : QMessageBox::NoIcon);
     switch (r.buttons) {
     case Buttons::ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -61,6 +62,8 @@ Answer QtDialogs::message(QWidget* parent, const MessageRequest& r) {
 
 std::optional<QString> QtDialogs::file(QWidget* parent, const FileRequest& r) {
     QFileDialog dialog(parent, r.title, r.startFolder);
+    // The list shows the descriptions alone, as they are written ("Archivos REF").
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(nameFilters(r.filter));
     if (r.kind == FileRequest::Kind::save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

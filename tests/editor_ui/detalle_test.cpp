@@ -74,6 +74,29 @@ TEST_F(DetailPanel, SelectionShowsTheRowAsLabels) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(DetailPanel, KeysShowTheEntryAndAClickOnItShowsItAgain) {
+    // The list taking the focus marks an entry without choosing it: nothing is shown.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->objetos->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(window->Frame4->isEnabled());
+    EXPECT_EQ(f().Text1->text(), QString());
+
+    clickRow(*window, QStringLiteral("apartadero.s"));
+    QTest::keyClick(window->objetos, Qt::Key_Down);
+    EXPECT_EQ(f().Text1->text(), u"casa.s");
+    f().Text2->setText(QStringLiteral("a medio escribir"));
+    clickRow(*window, QStringLiteral("casa.s")); // already the current entry
+    EXPECT_EQ(f().Text2->text(), u"Casa azul");
+}
+
+TEST_F(DetailPanel, TabWalksTheFieldsInTheirOrder) {
+    clickRow(*window, QStringLiteral("deposito.s")); // a pickup: its list takes the focus too
+    EXPECT_EQ(tabWalk(f().Combo2, 11),
+              (QStringList{"Combo2", "Text1", "Text2", "Combo1", "Combo3", "Combo4", "Combo5",
+                           "Check1", "Check2", "Check3", "Check4", "Check5"}));
+}
+
 TEST_F(DetailPanel, SavingWritesTokensToEveryRowOfTheName) {
     clickRow(*window, QStringLiteral("casa.s"));
     choose(f().Combo2, QStringLiteral("Redonda"));

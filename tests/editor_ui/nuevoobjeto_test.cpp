@@ -85,6 +85,22 @@ TEST_F(InsertDialog, LoadsListsAndClassesButNoPickup) {
     EXPECT_EQ(dialog->focusWidget(), f().Check5);
 }
 
+TEST_F(InsertDialog, TabWalksTheFieldsAndEnterPressesNoButton) {
+    open(sample());
+    EXPECT_EQ(cutCaptions(dialog->Frame4), QStringList());
+    choose(f().Combo3, QStringLiteral("PickUp")); // so that the pickup list takes the focus
+    EXPECT_EQ(
+        tabWalk(f().Check5, 14),
+        (QStringList{"Check5", "Check4", "Check3", "Check2", "Check1", "Combo5", "Combo4", "Combo3",
+                     "Combo1", "Text2", "Text1", "Combo2", "Command1", "Command2", "Command3"}));
+    // Enter in a field neither browses nor inserts.
+    QTest::keyClicks(f().Text1, QStringLiteral("x.s"));
+    QTest::keyClick(f().Text1, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.files.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(InsertDialog, OpensOnAnEmptyCatalogue) {
     open({});
     EXPECT_TRUE(items(f().Combo1).isEmpty());

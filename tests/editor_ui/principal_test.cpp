@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -92,7 +94,7 @@ TEST_F(MainWindow, StartsWithNoFileOpen) {
         {w.mnuayudasup,
          "A&yuda",
          {"mnuayuda|&Ayuda|F1", "espace1||", "mnuweb|&Web Autor...|",
-          "mnucomunidad|Web &Comunidad...|", "espace||", "mnuacercade|A&cerca de...|"}},
+          "mnucomunidad|Web C&omunidad...|", "espace||", "mnuacercade|A&cerca de...|"}},
     };
     for (const Entry& m : menus) {
         EXPECT_EQ(m.menu->title(), QString::fromUtf8(m.caption));
@@ -119,6 +121,23 @@ TEST_F(MainWindow, StartsWithNoFileOpen) {
     EXPECT_EQ(w.Command2->text(), u"&Eliminar Objeto del REF");
     EXPECT_EQ(w.Command1->text(), u"&Ver Objeto en Lunetta");
     EXPECT_EQ(w.sfCanvas1->parentWidget(), w.Frame3);
+
+    // Frames, status panels with their tips, and the fields' fonts with every caption whole.
+    const QGroupBox* frames[] = {w.Frame1, w.Frame4, w.Frame5, w.Frame3, w.Frame2};
+    QStringList titles;
+    for (const QGroupBox* f : frames)
+        titles.append(f->objectName() + u'|' + f->title());
+    EXPECT_EQ(titles, (QStringList{"Frame1|Objetos", "Frame4| Datos ", "Frame5| Opciones ",
+                                   "Frame3| Visor 3D ", "Frame2|Estado"}));
+    QStringList tips;
+    for (const char* panel : {"panel1", "panel2", "panel3"})
+        tips.append(w.barraestado->findChild<QWidget*>(panel)->toolTip());
+    EXPECT_EQ(tips,
+              (QStringList{"ruta archivo REF cargado", "numero de lineas", "numero objetos"}));
+    EXPECT_EQ(w.Frame4->Label3->font().pointSizeF(), 9.75);
+    EXPECT_EQ(w.Frame4->Combo2->font().pointSizeF(), 8.25);
+    EXPECT_TRUE(w.Frame4->Text2->font().bold());
+    EXPECT_EQ(cutCaptions(w.Frame4), QStringList());
 }
 
 TEST_F(MainWindow, OpenFillsListStatusAndMenus) {
@@ -175,13 +194,13 @@ TEST_F(MainWindow, RefusedOpeningsChangeNothing) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("no es un REF\r\n");
     bad.close();
-    Catalogue::rebuild(dir.filePath(QStringLiteral("ajeno.dre"))).close();
+    const QString folder = dir.filePath(QStringLiteral("carpeta.ref"));
+    QDir().mkpath(folder);
 
     struct Case {
         const char* what;
         std::optional<QString> chosen;
-        MessageRequest told;
-        std::function<void()> before = [] {};
+        MessageRequest told; // the text up to the system's own reason, if any
     } cases[] = {
         {"cancelled",
          std::nullopt,
@@ -191,13 +210,19 @@ TEST_F(MainWindow, RefusedOpeningsChangeNothing) {
         {"no header line", other,
          errorMessage(QStringLiteral("El archivo otro.ref no es un archivo REF: no contiene la "
                                      "línea SIMISA@@@@@@@@@@JINX0r1t______."))},
+        {"unreadable", folder,
+         errorMessage(QStringLiteral("No se puede leer el archivo ") +
+                      QDir::toNativeSeparators(folder) + QStringLiteral(".\r\n"))},
     };
     for (const Case& c : cases) {
         dialogs.clearShown();
         dialogs.chooseFile(c.chosen);
         window->mnuabrirref->trigger();
         ASSERT_EQ(dialogs.messages.size(), 2u) << c.what; // install folder, then this
-        EXPECT_EQ(dialogs.messages[1], c.told) << c.what;
+        MessageRequest shown = dialogs.messages[1];
+        EXPECT_TRUE(shown.text.startsWith(c.told.text)) << c.what;
+        shown.text = c.told.text;
+        EXPECT_EQ(shown, c.told) << c.what;
         EXPECT_EQ(window->windowTitle(), u"Kestrin 1.0 - ruta.ref") << c.what;
         EXPECT_EQ(window->barraestado->panel(1), QDir::toNativeSeparators(ref)) << c.what;
         EXPECT_EQ(listed().size(), 5) << c.what;
@@ -227,8 +252,11 @@ TEST_F(MainWindow, CatalogueThatCannotBeMadeIsAnOpeningError) {
     writeRef(ref, sample());
     openThroughMenu(ref);
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("error nº: 1 - descripcion: ")));
-    EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0");
+    const MessageRequest& told = dialogs.messages[1];
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("error nº: 1 - descripcion: ")));
+    // A bare box under the program's title, with an OK button.
+    EXPECT_EQ(told, (MessageRequest{told.text, QStringLiteral("Kestrin 1.0"), Icon::none,
+                                    Buttons::ok, Answer::ok}));
     EXPECT_EQ(window->barraestado->panel(1), u"Debe abrir un archivo REF");
     EXPECT_TRUE(menusDisabled(*window));
 }
@@ -299,6 +327,16 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhyAndKeepsTheFlag) {
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(window->isVisible());
+
+    // And opening another file with Yes stops there: no file dialog, the changes stay.
+    dialogs.clearShown();
+    dialogs.answer(Answer::yes);
+    window->mnuabrirref->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0 - Error");
+    EXPECT_TRUE(dialogs.files.empty());
+    EXPECT_TRUE(window->cambios());
+    EXPECT_EQ(listed().size(), 5);
 }
 
 TEST_F(MainWindow, SaveAsWritesElsewhereAndLeavesTheOpenFile) {

@@ -3,9 +3,11 @@
 #include "core/funciones.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QSettings>
 #include <QTest>
@@ -87,6 +89,33 @@ void clickRow(principal& window, const QString& name) {
     const QRect where = window.objetos->visualItemRect(found.first());
     QTest::mouseClick(window.objetos->viewport(), Qt::LeftButton, {}, where.center());
     QCoreApplication::processEvents();
+}
+
+QStringList tabWalk(QWidget* start, int presses) {
+    QWidget* window = start->window();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    start->setFocus(Qt::TabFocusReason);
+    const auto named = [](QWidget* w) {
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    };
+    QStringList walk{named(QApplication::focusWidget())};
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walk.append(named(QApplication::focusWidget()));
+    }
+    return walk;
+}
+
+QStringList cutCaptions(QWidget* parent) {
+    QStringList cut;
+    for (QWidget* w : parent->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w)) continue;
+        if (w->width() < w->sizeHint().width()) cut.append(w->objectName());
+    }
+    return cut;
 }
 
 void EditorTest::SetUp() {

@@ -53,6 +53,11 @@ public:
 void click(QWidget* button);
 void choose(QComboBox* box, const QString& entry); // by keyboard, as a user picks it
 void clickRow(principal& window, const QString& name);
+// Where the focus goes from `start` on each press of Tab, by control name (a control that
+// hands its focus to an inner box, as a combo box with free text does, counts as itself).
+QStringList tabWalk(QWidget* start, int presses);
+// Labels and check boxes of `parent` whose caption does not fit their width.
+QStringList cutCaptions(QWidget* parent);
 
 // A main window on a catalogue in a temporary folder, shown.
 class EditorTest : public ::testing::Test {
