@@ -1,0 +1,43 @@
+#pragma once
+
+#include "orvix/sfModel.h"
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orvix {
+
+// What an sfModel holds. Loading fills it in stages: the file's payload becomes a block
+// stream, and the model is built from that stream.
+struct sfModel::Private {
+    QString fileName;
+    QString info;
+    // Absolute folder of the last shape read; the shape's textures are looked up there.
+    QString folder;
+    // The block stream of the last load that got that far: 16 bytes of header, then the
+    // shape block. A failed load leaves the one before it.
+    std::vector<std::uint8_t> blockStream;
+
+    // Everything a load does after readFile has brought in the payload.
+    void loadPayload(std::vector<std::uint8_t> data);
+    void enterFolderOf(const QString& path);
+};
+
+namespace detail {
+
+// The internal door to a model, for the library's own tests, benchmarks and fuzzers.
+struct sfModelAccess {
+    static const std::vector<std::uint8_t>& blockStream(const sfModel& m) {
+        return m.d->blockStream;
+    }
+    static const QString& folder(const sfModel& m) { return m.d->folder; }
+    // A load from the bytes of a whole file, as writing fileName does after reading it
+    // (the current folder stays where it is).
+    static void loadFileBytes(sfModel& m, std::span<const std::uint8_t> file);
+};
+
+} // namespace detail
+
+} // namespace orvix

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace orvix::shape {
+
+// Block ids of the shape format. Names are spelled as the format spells them (86 and 88
+// included); the text form matches them after lower-casing.
+namespace token {
+enum Id : std::uint16_t {
+    comment = 1,
+    point = 2,
+    vector = 3,
+    quat = 4,
+    normals = 5,
+    normal_idxs = 6,
+    points = 7,
+    uv_point = 8,
+    uv_points = 9,
+    colour = 10,
+    colours = 11,
+    packed_colour = 12,
+    image = 13,
+    images = 14,
+    texture = 15,
+    textures = 16,
+    light_material = 17,
+    light_materials = 18,
+    linear_key = 19,
+    tcb_key = 20,
+    linear_pos = 21,
+    tcb_pos = 22,
+    slerp_rot = 23,
+    tcb_rot = 24,
+    controllers = 25,
+    anim_node = 26,
+    anim_nodes = 27,
+    animation = 28,
+    animations = 29,
+    anim = 30,
+    lod_controls = 31,
+    lod_control = 32,
+    distance_levels_header = 33,
+    distance_level_header = 34,
+    dlevel_selection = 35,
+    distance_levels = 36,
+    distance_level = 37,
+    sub_objects = 38,
+    sub_object = 39,
+    sub_object_header = 40,
+    geometry_info = 41,
+    geometry_nodes = 42,
+    geometry_node = 43,
+    geometry_node_map = 44,
+    cullable_prims = 45,
+    vtx_state = 46,
+    vtx_states = 47,
+    vertex = 48,
+    vertex_uvs = 49,
+    vertices = 50,
+    vertex_set = 51,
+    vertex_sets = 52,
+    primitives = 53,
+    prim_state = 54,
+    prim_states = 55,
+    prim_state_idx = 56,
+    indexed_point_list = 57,
+    point_list = 58,
+    indexed_line_list = 59,
+    indexed_trilist = 60,
+    tex_idxs = 61,
+    tri = 62,
+    vertex_idxs = 63,
+    flags = 64,
+    matrix = 65,
+    matrices = 66,
+    hierarchy = 67,
+    volumes = 68,
+    vol_sphere = 69,
+    shape_header = 70,
+    shape = 71,
+    shader_names = 72,
+    shader_name = 73,
+    texture_filter_names = 74,
+    texture_filter_name = 75,
+    sort_vectors = 76,
+    uvop_arg_sets = 77,
+    uvop_arg_set = 78,
+    light_model_cfgs = 79,
+    light_model_cfg = 80,
+    uv_ops = 81,
+    uvop_copy = 82,
+    uv_op_share = 83,
+    uv_op_copy = 84,
+    uv_op_uniformscale = 85,
+    uv_op_user_uninformscale = 86,
+    uv_op_nonuniformscale = 87,
+    uv_op_user_nonuninformscale = 88,
+    uv_op_transform = 89,
+    uv_op_user_transform = 90,
+    uv_op_reflectxy = 91,
+    uv_op_reflectmap = 92,
+    uv_op_reflectmapfull = 93,
+    uv_op_spheremap = 94,
+    uv_op_spheremapfull = 95,
+    uv_op_specularmap = 96,
+    uv_op_embossbump = 97,
+    user_uv_args = 98,
+    io_dev = 99,
+    io_map = 100,
+    sguid = 101,
+    dlev_cfg_table = 102,
+    dlev_cfg = 103,
+    subobject_shaders = 104,
+    subobject_light_cfgs = 105,
+    shape_named_data = 106,
+    shape_named_data_header = 107,
+    shape_named_geometry = 108,
+    shape_geom_ref = 109,
+    material_palette = 110,
+    blend_config = 111,
+    blend_config_header = 112,
+    filtermode_cfgs = 113,
+    filter_mode_cfg = 114,
+    blend_mode_cfgs = 115,
+    blend_mode_cfg = 116,
+    texture_stage_progs = 117,
+    texture_stage_prog = 118,
+    blend_mode_cfg_refs = 119,
+    shader_cfgs = 120,
+    shader_cfg = 121,
+    texture_slots = 122,
+    texture_slot = 123,
+    named_filter_modes = 124,
+    named_filter_mode = 125,
+    filtermode_cfg_refs = 126,
+    filtermode_cfg_ref = 127,
+    named_shaders = 128,
+    named_shader = 129,
+    shader_cfg_refs = 130,
+    shader_cfg_ref = 131,
+    uv_op_diffusemap = 249,
+    world_fog_start_distance = 250,
+    terrain_water_height_offset = 251
+};
+} // namespace token
+
+struct TokenName {
+    std::uint16_t id;
+    std::string_view name;
+};
+
+// Every token in id order.
+extern const TokenName kTokens[134];
+
+// The name of a token id, "" for an id the format does not have.
+std::string_view tokenName(std::uint16_t id);
+
+// Looks a block name up as the text gives it (any case): its token id, or 0 when no token
+// has that name. The caller has checked that the word begins with a letter a to z.
+std::uint16_t lookupToken(const char16_t* word, std::size_t length);
+
+} // namespace orvix::shape
