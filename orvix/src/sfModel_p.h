@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/model_data.h"
 #include "orvix/sfModel.h"
 
 #include <QString>
@@ -20,6 +21,15 @@ struct sfModel::Private {
     // shape block. A failed load leaves the one before it.
     std::vector<std::uint8_t> blockStream;
 
+    // The model built from the block stream, and how the whole of it is placed.
+    model::ModelData model;
+    model::Mat4 mainMatrix = model::Mat4::identity();
+    bool loadAceFiles = true;
+    bool force16BitTexture = false;
+    QString textureSearchPath;
+    // Builds the model from blockStream; throws Failure and keeps the old model on error.
+    void buildModel();
+
     // Everything a load does after readFile has brought in the payload.
     void loadPayload(std::vector<std::uint8_t> data);
     void enterFolderOf(const QString& path);
@@ -33,6 +43,7 @@ struct sfModelAccess {
         return m.d->blockStream;
     }
     static const QString& folder(const sfModel& m) { return m.d->folder; }
+    static const model::ModelData& model(const sfModel& m) { return m.d->model; }
     // A load from the bytes of a whole file, as writing fileName does after reading it
     // (the current folder stays where it is).
     static void loadFileBytes(sfModel& m, std::span<const std::uint8_t> file);

@@ -32,6 +32,41 @@ public:
     // error number, with "Error <number> <description>" in info; below 0: zlib's code.
     std::int32_t readFile(const QString& fName, std::vector<std::uint8_t>& bData);
 
+    // Texture options, read by the next load. loadAceFiles false: no texture is loaded.
+    // force16BitTexture: uncompressed images are kept in 16-bit formats.
+    // textureSearchPath: "If a texture is not found in the same folder as the S file, this ;
+    // delimited string is scanned." Each entry is put directly in front of the image name.
+    bool loadAceFiles() const;
+    void setLoadAceFiles(bool on);
+    bool force16BitTexture() const;
+    void setForce16BitTexture(bool on);
+    QString textureSearchPath() const;
+    void setTextureSearchPath(const QString& path);
+
+    // Levels of detail count from 1; outside 1..numLODs the answers are 0.
+    std::int32_t numLODs() const;
+    float lodRange(std::int32_t lod) const;
+    std::int32_t lodPolys(std::int32_t lod) const;
+    std::int32_t lodPrims(std::int32_t lod) const;
+    // Pass values by reference to return the coordinates of the centre and radius of the
+    // model view sphere.
+    void getSphere(float& x, float& y, float& z, float& rad) const;
+    // The box around the triangles of LOD `lod`, counted from 0, each placed by its node
+    // chain; 9999 / -9999 when there are none. Returns 0, or 9 (subscript out of range)
+    // with the arguments untouched when `lod` is outside 0..numLODs - 1.
+    std::int32_t getBoundingBox(float& minX, float& minY, float& minZ, float& maxX, float& maxY,
+                                float& maxZ, std::int32_t lod = 0) const;
+    // Images count from 0. False, with the arguments untouched, outside 0..nTextures - 1.
+    std::int32_t nTextures() const;
+    bool getTexInfo(std::int32_t Index, QString& Desc, QString& fmt, std::int32_t& width,
+                    std::int32_t& height, bool& loaded) const;
+    // Sets the main position and orientation of the model (row-vector convention).
+    void setMatrix(const float (&m)[4][4]);
+
+    // The first animation: frame count and frame rate, 0 when the shape has none.
+    std::int32_t animationFrames() const;
+    std::int32_t animationRate() const;
+
 private:
     friend struct detail::sfModelAccess;
     struct Private;
