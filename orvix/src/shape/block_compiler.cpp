@@ -14,11 +14,14 @@ namespace orvix::shape {
 
 namespace {
 
-// Appends little-endian values to the output, growing it as needed, so nothing is ever
-// written past its end.
+// Writes little-endian values into the output from a position on, over what it held and
+// growing it where needed, so nothing is ever written past its end. The output ends where
+// the writing ended.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out), pos_(out.size()) {}
+    Writer(std::vector<std::uint8_t>& out, std::size_t at) : out_(out), pos_(at) {
+        if (out_.size() < pos_) out_.resize(pos_);
+    }
     ~Writer() { out_.resize(pos_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -42,8 +45,7 @@ private:
             p[i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
     std::uint8_t* room(std::size_t n) {
-        if (out_.size() - pos_ < n) // the caller's reserve first, then doubling
-            out_.resize(std::max({out_.capacity(), out_.size() * 2, pos_ + n + 4096}));
+        if (out_.size() - pos_ < n) out_.resize(std::max(out_.size() * 2, pos_ + n + 4096));
         std::uint8_t* p = out_.data() + pos_;
         pos_ += n;
         return p;
@@ -139,7 +141,12 @@ private:
     void open(std::u16string_view name) {
         const char16_t first = name[0] | 0x20;
         if (first < u'a' || first > u'z') fail(ErrorCode::BadBlockName);
-        const std::uint16_t id = lookupToken(name.data(), name.size());
+        // Runs of the same block (point, vertex...) are common: try the last name first.
+        if (name != lastName_) {
+            lastName_ = name;
+            lastId_ = lookupToken(name.data(), name.size());
+        }
+        const std::uint16_t id = lastId_;
         out_.u16(id);
         out_.u16(0); // flags
         const std::size_t lengthAt = out_.pos();
@@ -165,20 +172,27 @@ private:
     WordReader& words_;
     Writer& out_;
     std::vector<OpenBlock> stack_;
+    std::u16string_view lastName_;
+    std::uint16_t lastId_ = 0;
 };
 
 } // namespace
 
-void compileBlock(WordReader& words, std::u16string_view name, std::vector<std::uint8_t>& out) {
-    Writer writer(out);
+void compileBlock(WordReader& words, std::u16string_view name, std::vector<std::uint8_t>& out,
+                  std::size_t at) {
+    Writer writer(out, at);
     Compiler(words, writer).run(name);
 }
 
-std::u16string unitsOf(std::span<const std::uint8_t> bytes) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return text;
+Utf16Text::Utf16Text(std::span<const std::uint8_t> bytes)
+    : units_(std::make_unique_for_overwrite<char16_t[]>(bytes.size() / 2)),
+      size_(bytes.size() / 2) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(units_.get(), bytes.data(), size_ * 2);
+    } else {
+        for (std::size_t i = 0; i < size_; ++i)
+            units_[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
 }
 
 } // namespace orvix::shape

@@ -11,16 +11,14 @@ namespace orvix::shape {
 bool makeBlockStream(std::vector<std::uint8_t>& data) {
     if (!data.empty() && data[0] == 'J') return true;
 
-    const std::u16string text = unitsOf(data);
-    WordReader words(text);
+    const Utf16Text text(data);
+    WordReader words(text.view());
     if (words.next() != kTextHeaderWord) return false;
 
-    std::vector<std::uint8_t> stream;
-    // With blanks between all words the blocks never take more room than the text.
-    stream.reserve(kFirstBlock + data.size());
-    stream.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kFirstBlock));
-    compileBlock(words, words.next(), stream);
-    data = std::move(stream);
+    // The blocks go into the payload's own bytes, after its first 16: with blanks between
+    // all words they never take more room than the text they come from (and the writer
+    // grows the buffer should they ever need to).
+    compileBlock(words, words.next(), data, kFirstBlock);
     return true;
 }
 

@@ -15,7 +15,7 @@ constexpr std::u16string_view kTextHeaderWord = u"@@@@@@@@@JINX0s1t______";
 // Turns a shape payload into a block stream in place. Binary content (its header text
 // begins with 'J') already is one; UTF-16 text is compiled from its top block into the
 // bytes after the first 16. Returns false when the text does not begin with the header
-// word; throws Failure when the text is malformed (the payload is then left as it was).
+// word; throws Failure when the text is malformed (the payload's bytes are then spoilt).
 bool makeBlockStream(std::vector<std::uint8_t>& data);
 
 } // namespace orvix::shape

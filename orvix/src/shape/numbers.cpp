@@ -119,28 +119,7 @@ double toDouble(const Decimal& d, std::u16string_view w) {
 
 } // namespace
 
-std::uint32_t parseHex(std::u16string_view word) {
-    if (word.empty()) fail(ErrorCode::MalformedNumber);
-    std::uint32_t value = 0;
-    bool overflow = false;
-    for (const char16_t c : word) {
-        unsigned digit = 0;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
-            fail(ErrorCode::MalformedNumber);
-        overflow |= (value >> 28) != 0;
-        value = value << 4 | digit;
-    }
-    if (overflow) fail(ErrorCode::NumberOutOfRange);
-    return value;
-}
-
-std::int32_t parseInt(std::u16string_view word) {
+std::int32_t parseIntInGeneral(std::u16string_view word) {
     const Decimal d = scanDecimal(word);
     if (!d.anyDigit || d.end != word.size()) fail(ErrorCode::MalformedNumber);
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -159,7 +138,7 @@ std::int32_t parseInt(std::u16string_view word) {
     return static_cast<std::int32_t>(r);
 }
 
-float parseFloat(std::u16string_view word) {
+float parseFloatInGeneral(std::u16string_view word) {
     const Decimal d = scanDecimal(word);
     if (!d.anyDigit) return 0.0f;
     const float f = static_cast<float>(toDouble(d, word));
