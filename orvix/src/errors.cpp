@@ -7,7 +7,7 @@ namespace orvix {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 20> kErrors = {{
+constexpr std::array<std::pair<ErrorCode, const char*>, 21> kErrors = {{
     {ErrorCode::OutOfMemory, "Out of memory"},
     {ErrorCode::SubscriptOutOfRange, "Subscript out of range"},
     {ErrorCode::FileNotFound, "File not found"},
@@ -28,6 +28,7 @@ constexpr std::array<std::pair<ErrorCode, const char*>, 20> kErrors = {{
     {ErrorCode::StringTooLong, "String longer than 65535 characters"},
     {ErrorCode::StreamTruncated, "Block stream ends inside a block"},
     {ErrorCode::CountPastBlock, "Count larger than its block"},
+    {ErrorCode::DeviceFailure, "The render device refused the call"},
 }};
 
 } // namespace

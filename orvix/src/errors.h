@@ -32,6 +32,8 @@ enum class ErrorCode : std::int32_t {
     // Block stream
     StreamTruncated = 1020,
     CountPastBlock = 1021,
+    // Render device
+    DeviceFailure = 1030,
 };
 
 constexpr std::int32_t errorNumber(ErrorCode code) {

@@ -67,7 +67,8 @@ TEST_F(Building, BoundingBoxFollowsTheNodeChainButNotNodeZeroAsParent) {
               (std::array{10.0f, 0.0f, 0.0f, 101.0f, 1.0f, 5.0f}));
 
     // The main matrix places the drawn model only.
-    const float shift[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {50, 50, 50, 1}};
+    orvix::D3DMATRIX shift = orvix::identityMatrix();
+    shift.m[3][0] = shift.m[3][1] = shift.m[3][2] = 50;
     m.setMatrix(shift);
     float c[6];
     ASSERT_EQ(m.getBoundingBox(c[0], c[1], c[2], c[3], c[4], c[5], 0), 0);

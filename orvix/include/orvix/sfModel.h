@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orvix/Device.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,12 @@ public:
     // error number, with "Error <number> <description>" in info; below 0: zlib's code.
     std::int32_t readFile(const QString& fName, std::vector<std::uint8_t>& bData);
 
+    // The device the model makes its buffers, textures and state blocks on; set it before
+    // loading. A model loaded without one keeps its resources on a device of its own that
+    // has no display, so it still answers every query.
+    std::shared_ptr<Device> d3dd() const;
+    void setD3dd(std::shared_ptr<Device> device);
+
     // Texture options, read by the next load. loadAceFiles false: no texture is loaded.
     // force16BitTexture: uncompressed images are kept in 16-bit formats.
     // textureSearchPath: "If a texture is not found in the same folder as the S file, this ;
@@ -60,8 +68,22 @@ public:
     std::int32_t nTextures() const;
     bool getTexInfo(std::int32_t Index, QString& Desc, QString& fmt, std::int32_t& width,
                     std::int32_t& height, bool& loaded) const;
-    // Sets the main position and orientation of the model (row-vector convention).
-    void setMatrix(const float (&m)[4][4]);
+    // Sets the main position and orientation of the model.
+    void setMatrix(const D3DMATRIX& m);
+
+    // Load ACE file into Texture8 structure. doNotUse: the image's index in the texture
+    // info, whose format and size are then filled, or -1. Nothing when the file is not
+    // found, cannot be read or is refused.
+    TexturePtr loadAce(const QString& fName, std::int32_t doNotUse = -1);
+    // The texture of image Index (from 0); nothing outside 0..nTextures - 1.
+    TexturePtr getTexture(std::int32_t Index) const;
+    // Puts tx in every texture slot of image Index and drops the recorded state blocks;
+    // ignored outside 0..nTextures - 1.
+    void setTexture(std::int32_t Index, TexturePtr tx);
+    // setTexture(i, m.getTexture(i)) for every image of this model.
+    void shareTextures(const sfModel& m);
+    // Forgets the recorded state blocks without deleting them, after a device reset has.
+    void ResetState();
 
     // The first animation: frame count and frame rate, 0 when the shape has none.
     std::int32_t animationFrames() const;

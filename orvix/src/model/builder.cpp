@@ -20,8 +20,8 @@ constexpr std::size_t kMinBlock = 9;
 
 class Builder {
 public:
-    Builder(std::span<const std::uint8_t> stream, const TextureLoader& loadTexture)
-        : r_(stream, shape::kFirstBlock), loadTexture_(loadTexture) {}
+    Builder(std::span<const std::uint8_t> stream, Device& device, const TextureLoader& loadTexture)
+        : r_(stream, shape::kFirstBlock), device_(device), loadTexture_(loadTexture) {}
 
     ModelData build() {
         const BlockHeader shapeBlock = r_.enter();
@@ -145,6 +145,7 @@ private:
             const std::int32_t image = static_cast<std::int32_t>(r_.u32() & 0xFFFF);
             checkIndex(image, m_.texInfo);
             const auto slot = static_cast<std::int32_t>(m_.textures.size());
+            m_.slotImage.push_back(image);
             TexInfo& info = m_.texInfo[static_cast<std::size_t>(image)];
             if (info.firstSlot >= 0) {
                 m_.textures.push_back(m_.textures[static_cast<std::size_t>(info.firstSlot)]);
@@ -285,7 +286,7 @@ private:
         }
         r_.seek(vertices.end);
         so.vertexCount = n;
-        so.vertices = makeVertexBuffer(std::move(buffer));
+        so.vertices = makeVertexBuffer(device_, buffer);
 
         r_.skip(); // vertex_sets
 
@@ -322,7 +323,7 @@ private:
         }
         TriangleList list;
         list.indexCount = k;
-        list.indices = makeIndexBuffer(std::move(indices));
+        list.indices = makeIndexBuffer(device_, indices);
         list.lowest = lowest;
         list.highest = highest;
         list.primState = primState;
@@ -384,6 +385,7 @@ private:
     }
 
     BlockReader r_;
+    Device& device_;
     const TextureLoader& loadTexture_;
     ModelData m_;
     std::vector<QString> imageNames_;
@@ -397,8 +399,9 @@ bool isTriggeredNodeName(const QString& upperName) {
     return false;
 }
 
-ModelData buildModel(std::span<const std::uint8_t> stream, const TextureLoader& loadTexture) {
-    return Builder(stream, loadTexture).build();
+ModelData buildModel(std::span<const std::uint8_t> stream, Device& device,
+                     const TextureLoader& loadTexture) {
+    return Builder(stream, device, loadTexture).build();
 }
 
 } // namespace orvix::model

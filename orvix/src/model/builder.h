@@ -16,6 +16,8 @@ using TextureLoader = std::function<TextureRef(const QString& imageName, TexInfo
 // walking its blocks by position in the order the simulator writes them. Throws Failure
 // on an index outside its table, a count larger than its block, or a stream that ends
 // early; nothing is allocated from a count before it has been checked.
-ModelData buildModel(std::span<const std::uint8_t> stream, const TextureLoader& loadTexture);
+// The vertex and index buffers are made on `device`.
+ModelData buildModel(std::span<const std::uint8_t> stream, Device& device,
+                     const TextureLoader& loadTexture);
 
 } // namespace orvix::model

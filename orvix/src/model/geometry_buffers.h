@@ -1,43 +1,32 @@
 #pragma once
 
+#include "orvix/Device.h"
+
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
 namespace orvix::model {
 
-// One vertex as the device takes it in vertex format 0x112: position, normal, one 2D
-// texture coordinate; 32 bytes.
+// One vertex in vertex format 0x112: position, normal, one 2D texture coordinate; 32 bytes.
 struct Vertex {
     float x = 0, y = 0, z = 0;
     float nx = 0, ny = 0, nz = 0;
     float u = 0, v = 0;
 };
 static_assert(sizeof(Vertex) == 32);
+constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1; // 0x112
 
-// The model's buffers. They hold their bytes in memory so that the bounding box reads them
-// back and a model loads and answers its queries without any display.
-struct VertexBuffer {
-    std::vector<Vertex> vertices;
-};
-struct IndexBuffer {
-    std::vector<std::uint16_t> indices;
-};
-using VertexBufferRef = std::shared_ptr<VertexBuffer>;
-using IndexBufferRef = std::shared_ptr<IndexBuffer>;
+// The geometry lives only in the device's managed buffers, which keep their bytes in
+// memory: the bounding box reads it back from there, with or without a display.
+using VertexBufferRef = VertexBufferPtr;
+using IndexBufferRef = IndexBufferPtr;
 
-inline VertexBufferRef makeVertexBuffer(std::vector<Vertex> vertices) {
-    return std::make_shared<VertexBuffer>(VertexBuffer{std::move(vertices)});
-}
-inline IndexBufferRef makeIndexBuffer(std::vector<std::uint16_t> indices) {
-    return std::make_shared<IndexBuffer>(IndexBuffer{std::move(indices)});
-}
-inline std::span<const Vertex> readBack(const VertexBufferRef& b) {
-    return b ? std::span<const Vertex>(b->vertices) : std::span<const Vertex>();
-}
-inline std::span<const std::uint16_t> readBack(const IndexBufferRef& b) {
-    return b ? std::span<const std::uint16_t>(b->indices) : std::span<const std::uint16_t>();
-}
+// Both throw Failure when the device refuses.
+VertexBufferRef makeVertexBuffer(Device& device, std::span<const Vertex> vertices);
+IndexBufferRef makeIndexBuffer(Device& device, std::span<const std::uint16_t> indices);
+
+std::vector<Vertex> readBack(const VertexBufferRef& buffer);
+std::vector<std::uint16_t> readBack(const IndexBufferRef& buffer);
 
 } // namespace orvix::model

@@ -9,10 +9,6 @@
 #include <memory>
 #include <vector>
 
-namespace orvix::texture {
-struct Image;
-}
-
 namespace orvix::model {
 
 // Shader name flags: what the name of a shader says about how its primitives are drawn.
@@ -83,7 +79,7 @@ struct Animation {
 };
 
 // What a texture slot holds: one loaded image, shared by every slot that names it.
-using TextureRef = std::shared_ptr<texture::Image>;
+using TextureRef = TexturePtr;
 
 // Everything the builder makes from a block stream.
 struct ModelData {
@@ -94,8 +90,9 @@ struct ModelData {
     std::vector<Mat4> matrices;
     std::vector<QString> matrixNames;
     std::vector<std::uint32_t> shaderFlags;
-    std::vector<TexInfo> texInfo;     // one per image
-    std::vector<TextureRef> textures; // one per texture block
+    std::vector<TexInfo> texInfo;        // one per image
+    std::vector<TextureRef> textures;    // one per texture block
+    std::vector<std::int32_t> slotImage; // the image of each texture block
     std::vector<VertexState> vertexStates;
     std::vector<PrimState> primStates;
     std::vector<Lod> lods;

@@ -117,8 +117,8 @@ bool sfModel::getTexInfo(std::int32_t Index, QString& Desc, QString& fmt, std::i
     return true;
 }
 
-void sfModel::setMatrix(const float (&m)[4][4]) {
-    std::memcpy(d->mainMatrix.m, m, sizeof d->mainMatrix.m);
+void sfModel::setMatrix(const D3DMATRIX& m) {
+    std::memcpy(d->mainMatrix.m, m.m, sizeof d->mainMatrix.m);
 }
 
 std::int32_t sfModel::animationFrames() const {
