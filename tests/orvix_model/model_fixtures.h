@@ -9,6 +9,14 @@
 
 namespace fixtures {
 
+inline std::string subObjectText(const std::string& flags, const std::string& vertices,
+                                 const std::string& primitives) {
+    return "sub_object ( sub_object_header ( " + flags +
+           " -1 -1 000001d2 000001c4 geometry_info ( 0 0 0 0 0 0 0 0 0 0 geometry_nodes "
+           "( 0 ) geometry_node_map ( 0 ) ) ) vertices ( " +
+           vertices + " ) vertex_sets ( 0 ) primitives ( " + primitives + " ) )";
+}
+
 struct ShapeText {
     std::string shaders = "2 named_shader ( TexDiff ) named_shader ( BlendATexDiff )";
     std::string points = "4 point ( 0 0 0 ) point ( 1 0 0 ) point ( 0 1 0 ) point ( 0 0 5 )";
@@ -34,21 +42,18 @@ struct ShapeText {
                              "indexed_trilist ( vertex_idxs ( 3 3 0 1 ) normal_idxs ( 1 0 ) "
                              "flags ( 1 0 ) )";
     std::string subObjectFlags = "00000400";
-    int lods = 1;     // copies of the distance level, at 300, 600, ...
-    std::string tail; // blocks after lod_controls
+    int lods = 1;           // copies of the distance level, at 300, 600, ...
+    std::string subObjects; // "count sub_object ( ... ) ...", instead of the one above
+    std::string tail;       // blocks after lod_controls
 
-    std::string subObject() const {
-        return "sub_object ( sub_object_header ( " + subObjectFlags +
-               " -1 -1 000001d2 000001c4 geometry_info ( 0 0 0 0 0 0 0 0 0 0 geometry_nodes "
-               "( 0 ) geometry_node_map ( 0 ) ) ) vertices ( " +
-               vertices + " ) vertex_sets ( 0 ) primitives ( " + primitives + " ) )";
-    }
+    std::string subObject() const { return subObjectText(subObjectFlags, vertices, primitives); }
     std::string text() const {
         std::string levels;
         for (int i = 1; i <= lods; ++i)
             levels += " distance_level ( distance_level_header ( dlevel_selection ( " +
                       std::to_string(300 * i) + " ) hierarchy ( " + hierarchy +
-                      " ) ) sub_objects ( 1 " + subObject() + " ) )";
+                      " ) ) sub_objects ( " +
+                      (subObjects.empty() ? "1 " + subObject() : subObjects) + " ) )";
         return "shape ( shape_header ( 00000000 00000000 ) volumes ( 1 vol_sphere ( vector ( "
                "1 2 3 ) 10 ) ) shader_names ( " +
                shaders + " ) texture_filter_names ( 1 named_filter_mode ( MipLinear ) ) points ( " +

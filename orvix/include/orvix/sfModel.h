@@ -85,6 +85,16 @@ public:
     // Forgets the recorded state blocks without deleting them, after a device reset has.
     void ResetState();
 
+    // renders the object onto the current device within a BeginScene/EndScene pair.
+    // lod counts from 1 (outside 1..numLODs nothing is drawn); animTime below 0 draws the
+    // static pose, 0 up to 1 the place in the animation. Returns the first device error.
+    HRESULT showModel(std::int32_t lod = 1, float animTime = -1);
+    // This can be called if the sfModel object is not being used in an sfCanvas Control.
+    // Clears to `colour`, draws LOD `lod` and presents; false when the device cannot draw.
+    bool defaultRender(std::int32_t lod = 1, D3DCOLOR colour = 0x4030);
+    // Accepted and ignored: triggered parts keep their static pose.
+    void triggerAnim(const QString& node, float rate);
+
     // The first animation: frame count and frame rate, 0 when the shape has none.
     std::int32_t animationFrames() const;
     std::int32_t animationRate() const;
