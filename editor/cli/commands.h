@@ -9,6 +9,7 @@ namespace kestrin::cli {
 
 int dump(const QStringList& args);
 int save(const QStringList& args);
+int shapeInfo(const QStringList& args);
 
 // Messages go to standard error, UTF-8.
 void error(const QString& message);

@@ -18,6 +18,8 @@ const Command commands[] = {
      kestrin::cli::dump},
     {"save", "save IN.ref OUT.ref    lee IN y lo guarda en OUT como lo guarda el editor",
      kestrin::cli::save},
+    {"shape-info", "shape-info FILE.s      carga la forma y escribe sus datos como un objeto JSON",
+     kestrin::cli::shapeInfo},
 };
 
 void printHelp() {
