@@ -77,6 +77,9 @@ TEST(Morvane, CasesOfEveryOperation) {
         {"decompress exact size", decompressData(1000), packed, 0, plain, packedSize, 1000},
         {"decompress one spare byte", decompressData(999), packed, 0, plain, packedSize, 1000},
         {"decompress larger size", decompressData(0x200000), packed, 0, plain, packedSize, 1000},
+        // The room is bounded by what the data can expand to, not by the claim.
+        {"decompress claimed size far too large", decompressData(0x7FFFFFFF), packed, 0, plain,
+         packedSize, 1000},
         {"decompress size too small", decompressData(998), packed, Z_BUF_ERROR, std::nullopt, 0, 0},
         {"decompress negative size", decompressData(-7), packed, Z_BUF_ERROR, std::nullopt, 0, 0},
         {"decompress not zlib", decompressData(1000), notZlib, Z_DATA_ERROR, std::nullopt, 0, 0},

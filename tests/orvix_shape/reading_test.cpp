@@ -55,6 +55,7 @@ TEST_F(Reading, EveryContainerFormGivesTheSameBlockStream) {
         {"compressed, real size", compressedShape(binaryPayload)},
         {"compressed, size unknown", compressedShape(binaryPayload, 0x40404040)},
         {"compressed text", compressedShape(textPayload)},
+        {"compressed, size field far too large", compressedShape(binaryPayload, 0xFFFFFFF0)},
         {"plain binary", binaryShape(expectedBlocks())},
         {"UTF-16 text", textShape(kText)},
     };

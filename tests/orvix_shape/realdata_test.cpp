@@ -6,6 +6,7 @@
 #include "shape/block_stream.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <orvix/sfModel.h>
@@ -90,6 +91,23 @@ TEST_F(RealShapes, TextShapeCompiles) {
     r.enter(); // distance_level_header
     r.enter(); // dlevel_selection
     EXPECT_FLOAT_EQ(r.f32(), 400.0f);
+}
+
+TEST_F(RealShapes, CutShortShapesEndWithAnError) {
+    QFile f(kShapes + "/NR_Emb_a1t10mStrt.s");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    const auto lastClose = static_cast<std::size_t>(whole.lastIndexOf(")"));
+    orvix::sfModel m;
+    for (std::size_t cut = 0; cut < lastClose; cut += lastClose / 97 + 1) {
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t*>(whole.constData()), cut);
+        sfModelAccess::loadFileBytes(m, bytes);
+        EXPECT_TRUE(m.info().startsWith("Error ")) << cut;
+    }
+    sfModelAccess::loadFileBytes(
+        m, {reinterpret_cast<const std::uint8_t*>(whole.constData()), lastClose + 2});
+    EXPECT_EQ(m.info(), QString());
 }
 
 } // namespace

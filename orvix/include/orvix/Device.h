@@ -77,11 +77,15 @@ public:
     HRESULT SetData(UINT offset, UINT size, const void* data);
     HRESULT GetData(UINT offset, UINT size, void* out) const;
     std::span<const std::byte> bytes() const { return bytes_; }
+    // The largest index held, so draws can refuse to read past their vertices.
+    std::uint32_t maxIndex() const;
 
 private:
     std::vector<std::byte> bytes_;
     DWORD usage_;
     D3DFORMAT format_;
+    mutable std::uint32_t maxIndex_ = 0;
+    mutable bool maxKnown_ = false;
 };
 
 // A 2D texture with its mip levels, each kept as the raw bytes of its format (DXT1 levels
@@ -260,8 +264,9 @@ public:
     QOpenGLContext* context() const;
 
     // Lost-device signalling by the present target: lost while its window cannot show
-    // anything, then "needs reset" until Reset.
-    void setLost(bool lost);
+    // anything, then "needs reset" until Reset. A device whose window has not shown a
+    // frame yet has lost nothing and becomes ready at once (`needsReset` false).
+    void setLost(bool lost, bool needsReset = true);
 
     struct Impl;
 

@@ -28,6 +28,14 @@ bool readTga(std::span<const std::byte> file, QImage& image, QString& error) {
     }
     std::size_t at = 18 + idLength + (colorMapType ? colorMapLength * ((colorMapBits + 7) / 8) : 0);
     const unsigned bpp = depth / 8;
+    // Only allocate what the file could fill: a run-length packet covers at most 128 pixels.
+    const std::size_t pixels = std::size_t(width) * height;
+    const std::size_t leastBytes = rle ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
+    if (width > kMaxImageSide || height > kMaxImageSide || at > file.size() ||
+        file.size() - at < leastBytes) {
+        error = QStringLiteral("TGA file is shorter than its image");
+        return false;
+    }
     image = QImage(int(width), int(height), QImage::Format_ARGB32);
     if (image.isNull()) {
         error = QStringLiteral("TGA image is too large");

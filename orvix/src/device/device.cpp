@@ -180,11 +180,11 @@ HRESULT Device::TestCooperativeLevel() const {
     }
 }
 
-void Device::setLost(bool lost) {
+void Device::setLost(bool lost, bool needsReset) {
     if (lost)
         d->coop = Impl::Coop::Lost;
     else if (d->coop == Impl::Coop::Lost)
-        d->coop = Impl::Coop::NotReset;
+        d->coop = needsReset ? Impl::Coop::NotReset : Impl::Coop::Ok;
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS& params) {
@@ -424,6 +424,10 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT 
     if (!s.buffer || !s.stride || !ib) return D3DERR_INVALIDCALL;
     const std::size_t unit = ib->Format() == D3DFMT_INDEX32 ? 4 : 2;
     if ((std::size_t(startIndex) + count) * unit > ib->Length()) return D3DERR_INVALIDCALL;
+    // An index past the vertices would have the GPU read outside the buffer.
+    const std::size_t vertices = s.buffer->Length() / s.stride;
+    if (std::size_t(d->state.indices.baseVertex) + ib->maxIndex() >= vertices)
+        return D3DERR_INVALIDCALL;
     if (d->canDraw())
         d->gl->draw(d->state, d->depth(), type, startIndex, count, true, minIndex, numVertices);
     return D3D_OK;

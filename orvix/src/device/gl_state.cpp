@@ -161,6 +161,7 @@ std::shared_ptr<GlState> GlState::create(QOpenGLContext* share, QSize size, int 
         qWarning("orvix: pipeline program failed: %s", qPrintable(gl->program->log()));
         return nullptr;
     }
+    gl->lookUpUniforms();
     gl->f->glGenVertexArrays(1, &gl->vao);
     gl->f->glGenBuffers(1, &gl->userVbo);
     gl->f->glGenSamplers(1, &gl->sampler);
@@ -226,12 +227,9 @@ void GlState::bindBackBuffer() {
     back->bind();
 }
 
-GLint GlState::loc(const char* name) {
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
-    GLint l = program->uniformLocation(name);
-    uniforms_.emplace(name, l);
-    return l;
+void GlState::lookUpUniforms() {
+    for (std::size_t i = 0; i < kUniformNames.size(); ++i)
+        uniforms_[i] = program->uniformLocation(kUniformNames[i]);
 }
 
 void GlState::clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWORD flags,
@@ -428,67 +426,65 @@ void GlState::applyState(const DeviceState& s, bool depthBuffer, bool pretransfo
 
     program->bind();
     const glm::mat4 worldView = toGlm(s.view) * toGlm(s.world);
-    f->glUniformMatrix4fv(loc("uWorldView"), 1, GL_FALSE, &worldView[0][0]);
+    f->glUniformMatrix4fv(loc(Uniform::uWorldView), 1, GL_FALSE, &worldView[0][0]);
     const glm::mat4 proj = toGlm(s.projection);
-    f->glUniformMatrix4fv(loc("uProj"), 1, GL_FALSE, &proj[0][0]);
+    f->glUniformMatrix4fv(loc(Uniform::uProj), 1, GL_FALSE, &proj[0][0]);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(worldView)));
-    f->glUniformMatrix3fv(loc("uNormalMatrix"), 1, GL_FALSE, &normalMatrix[0][0]);
-    f->glUniform1i(loc("uPretransformed"), pretransformed);
-    f->glUniform4f(loc("uViewport"), float(v.X), float(v.Y), float(std::max<DWORD>(v.Width, 1)),
-                   float(std::max<DWORD>(v.Height, 1)));
-    f->glUniform1i(loc("uHasColor"), (s.fvf & D3DFVF_DIFFUSE) != 0);
-    f->glUniform1i(loc("uHasNormal"), (s.fvf & D3DFVF_NORMAL) != 0);
-    f->glUniform1i(loc("uLighting"), rs[D3DRS_LIGHTING] != 0);
+    f->glUniformMatrix3fv(loc(Uniform::uNormalMatrix), 1, GL_FALSE, &normalMatrix[0][0]);
+    f->glUniform1i(loc(Uniform::uPretransformed), pretransformed);
+    f->glUniform4f(loc(Uniform::uViewport), float(v.X), float(v.Y),
+                   float(std::max<DWORD>(v.Width, 1)), float(std::max<DWORD>(v.Height, 1)));
+    f->glUniform1i(loc(Uniform::uHasColor), (s.fvf & D3DFVF_DIFFUSE) != 0);
+    f->glUniform1i(loc(Uniform::uHasNormal), (s.fvf & D3DFVF_NORMAL) != 0);
+    f->glUniform1i(loc(Uniform::uLighting), rs[D3DRS_LIGHTING] != 0);
     const auto& light = s.lights[0];
-    f->glUniform1i(loc("uLightOn"), s.lightOn[0]);
+    f->glUniform1i(loc(Uniform::uLightOn), s.lightOn[0]);
     glm::vec3 dir = glm::mat3(toGlm(s.view)) *
                     glm::vec3(light.Direction.x, light.Direction.y, light.Direction.z);
     if (glm::length(dir) > 0) dir = -glm::normalize(dir);
-    f->glUniform3f(loc("uLightDir"), dir.x, dir.y, dir.z);
-    auto set4 = [&](const char* name, glm::vec4 c) {
-        f->glUniform4f(loc(name), c.r, c.g, c.b, c.a);
-    };
-    set4("uLightDiffuse", colorValue(light.Diffuse));
-    set4("uLightSpecular", colorValue(light.Specular));
-    set4("uLightAmbient", colorValue(light.Ambient));
-    set4("uMatDiffuse", colorValue(s.material.Diffuse));
-    set4("uMatAmbient", colorValue(s.material.Ambient));
-    set4("uMatSpecular", colorValue(s.material.Specular));
-    set4("uMatEmissive", colorValue(s.material.Emissive));
-    f->glUniform1f(loc("uMatPower"), s.material.Power);
-    set4("uAmbient", colorBits(rs[D3DRS_AMBIENT]));
-    f->glUniform1i(loc("uColorVertex"), rs[D3DRS_COLORVERTEX] != 0);
-    f->glUniform1i(loc("uDiffuseSource"), GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
-    f->glUniform1i(loc("uAmbientSource"), GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]));
-    f->glUniform1i(loc("uSpecularSource"), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]));
-    f->glUniform1i(loc("uEmissiveSource"), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-    f->glUniform1i(loc("uSpecularEnable"), rs[D3DRS_SPECULARENABLE] != 0);
-    f->glUniform1i(loc("uLocalViewer"), rs[D3DRS_LOCALVIEWER] != 0);
+    f->glUniform3f(loc(Uniform::uLightDir), dir.x, dir.y, dir.z);
+    auto set4 = [&](Uniform name, glm::vec4 c) { f->glUniform4f(loc(name), c.r, c.g, c.b, c.a); };
+    set4(Uniform::uLightDiffuse, colorValue(light.Diffuse));
+    set4(Uniform::uLightSpecular, colorValue(light.Specular));
+    set4(Uniform::uLightAmbient, colorValue(light.Ambient));
+    set4(Uniform::uMatDiffuse, colorValue(s.material.Diffuse));
+    set4(Uniform::uMatAmbient, colorValue(s.material.Ambient));
+    set4(Uniform::uMatSpecular, colorValue(s.material.Specular));
+    set4(Uniform::uMatEmissive, colorValue(s.material.Emissive));
+    f->glUniform1f(loc(Uniform::uMatPower), s.material.Power);
+    set4(Uniform::uAmbient, colorBits(rs[D3DRS_AMBIENT]));
+    f->glUniform1i(loc(Uniform::uColorVertex), rs[D3DRS_COLORVERTEX] != 0);
+    f->glUniform1i(loc(Uniform::uDiffuseSource), GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
+    f->glUniform1i(loc(Uniform::uAmbientSource), GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]));
+    f->glUniform1i(loc(Uniform::uSpecularSource), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]));
+    f->glUniform1i(loc(Uniform::uEmissiveSource), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
+    f->glUniform1i(loc(Uniform::uSpecularEnable), rs[D3DRS_SPECULARENABLE] != 0);
+    f->glUniform1i(loc(Uniform::uLocalViewer), rs[D3DRS_LOCALVIEWER] != 0);
 
     const auto& t0 = s.tss[0];
-    f->glUniform1i(loc("uColorOp"), GLint(t0[D3DTSS_COLOROP]));
-    f->glUniform1i(loc("uColorArg1"), GLint(t0[D3DTSS_COLORARG1]));
-    f->glUniform1i(loc("uColorArg2"), GLint(t0[D3DTSS_COLORARG2]));
-    f->glUniform1i(loc("uAlphaOp"), GLint(t0[D3DTSS_ALPHAOP]));
-    f->glUniform1i(loc("uAlphaArg1"), GLint(t0[D3DTSS_ALPHAARG1]));
-    f->glUniform1i(loc("uAlphaArg2"), GLint(t0[D3DTSS_ALPHAARG2]));
-    set4("uTFactor", colorBits(rs[D3DRS_TEXTUREFACTOR]));
-    f->glUniform1i(loc("uAlphaTest"), rs[D3DRS_ALPHATESTENABLE] != 0);
-    f->glUniform1i(loc("uAlphaFunc"), GLint(rs[D3DRS_ALPHAFUNC]));
-    f->glUniform1i(loc("uAlphaRef"), GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    f->glUniform1i(loc(Uniform::uColorOp), GLint(t0[D3DTSS_COLOROP]));
+    f->glUniform1i(loc(Uniform::uColorArg1), GLint(t0[D3DTSS_COLORARG1]));
+    f->glUniform1i(loc(Uniform::uColorArg2), GLint(t0[D3DTSS_COLORARG2]));
+    f->glUniform1i(loc(Uniform::uAlphaOp), GLint(t0[D3DTSS_ALPHAOP]));
+    f->glUniform1i(loc(Uniform::uAlphaArg1), GLint(t0[D3DTSS_ALPHAARG1]));
+    f->glUniform1i(loc(Uniform::uAlphaArg2), GLint(t0[D3DTSS_ALPHAARG2]));
+    set4(Uniform::uTFactor, colorBits(rs[D3DRS_TEXTUREFACTOR]));
+    f->glUniform1i(loc(Uniform::uAlphaTest), rs[D3DRS_ALPHATESTENABLE] != 0);
+    f->glUniform1i(loc(Uniform::uAlphaFunc), GLint(rs[D3DRS_ALPHAFUNC]));
+    f->glUniform1i(loc(Uniform::uAlphaRef), GLint(rs[D3DRS_ALPHAREF] & 0xFF));
     const bool fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE;
-    f->glUniform1i(loc("uFogMode"), fog ? GLint(rs[D3DRS_FOGTABLEMODE]) : 0);
-    f->glUniform1f(loc("uFogStart"), bitsFloat(rs[D3DRS_FOGSTART]));
-    f->glUniform1f(loc("uFogEnd"), bitsFloat(rs[D3DRS_FOGEND]));
-    f->glUniform1f(loc("uFogDensity"), bitsFloat(rs[D3DRS_FOGDENSITY]));
+    f->glUniform1i(loc(Uniform::uFogMode), fog ? GLint(rs[D3DRS_FOGTABLEMODE]) : 0);
+    f->glUniform1f(loc(Uniform::uFogStart), bitsFloat(rs[D3DRS_FOGSTART]));
+    f->glUniform1f(loc(Uniform::uFogEnd), bitsFloat(rs[D3DRS_FOGEND]));
+    f->glUniform1f(loc(Uniform::uFogDensity), bitsFloat(rs[D3DRS_FOGDENSITY]));
     const auto fogColor = colorBits(rs[D3DRS_FOGCOLOR]);
-    f->glUniform3f(loc("uFogColor"), fogColor.r, fogColor.g, fogColor.b);
+    f->glUniform3f(loc(Uniform::uFogColor), fogColor.r, fogColor.g, fogColor.b);
 
     // Stage 0 texture and its sampler.
     Texture* tex = s.textures[0].get();
     f->glActiveTexture(GL_TEXTURE0);
-    f->glUniform1i(loc("uTexture"), 0);
-    f->glUniform1i(loc("uHasTexture"), tex != nullptr);
+    f->glUniform1i(loc(Uniform::uTexture), 0);
+    f->glUniform1i(loc(Uniform::uHasTexture), tex != nullptr);
     if (tex) {
         upload(*tex);
         uploadTexture(*tex);

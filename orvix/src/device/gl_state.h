@@ -11,11 +11,69 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace orvix::detail {
+
+// The program's uniforms, looked up once after linking.
+enum class Uniform {
+    uAlphaArg1,
+    uAlphaArg2,
+    uAlphaFunc,
+    uAlphaOp,
+    uAlphaRef,
+    uAlphaTest,
+    uAmbient,
+    uAmbientSource,
+    uColorArg1,
+    uColorArg2,
+    uColorOp,
+    uColorVertex,
+    uDiffuseSource,
+    uEmissiveSource,
+    uFogColor,
+    uFogDensity,
+    uFogEnd,
+    uFogMode,
+    uFogStart,
+    uHasColor,
+    uHasNormal,
+    uHasTexture,
+    uLightAmbient,
+    uLightDiffuse,
+    uLightDir,
+    uLightOn,
+    uLightSpecular,
+    uLighting,
+    uLocalViewer,
+    uMatAmbient,
+    uMatDiffuse,
+    uMatEmissive,
+    uMatPower,
+    uMatSpecular,
+    uNormalMatrix,
+    uPretransformed,
+    uProj,
+    uSpecularEnable,
+    uSpecularSource,
+    uTFactor,
+    uTexture,
+    uViewport,
+    uWorldView,
+    count
+};
+inline constexpr std::array<const char*, std::size_t(Uniform::count)> kUniformNames = {
+    "uAlphaArg1",      "uAlphaArg2",     "uAlphaFunc",      "uAlphaOp",        "uAlphaRef",
+    "uAlphaTest",      "uAmbient",       "uAmbientSource",  "uColorArg1",      "uColorArg2",
+    "uColorOp",        "uColorVertex",   "uDiffuseSource",  "uEmissiveSource", "uFogColor",
+    "uFogDensity",     "uFogEnd",        "uFogMode",        "uFogStart",       "uHasColor",
+    "uHasNormal",      "uHasTexture",    "uLightAmbient",   "uLightDiffuse",   "uLightDir",
+    "uLightOn",        "uLightSpecular", "uLighting",       "uLocalViewer",    "uMatAmbient",
+    "uMatDiffuse",     "uMatEmissive",   "uMatPower",       "uMatSpecular",    "uNormalMatrix",
+    "uPretransformed", "uProj",          "uSpecularEnable", "uSpecularSource", "uTFactor",
+    "uTexture",        "uViewport",      "uWorldView"};
 
 struct GlState : std::enable_shared_from_this<GlState> {
     // Null when no GL 3.3 core context can be made here.
@@ -56,8 +114,9 @@ private:
     GLuint upload(Resource& r);
     void uploadBuffer(Resource& r, GLenum target, std::span<const std::byte> bytes);
     void uploadTexture(Texture& t);
-    std::unordered_map<std::string, GLint> uniforms_;
-    GLint loc(const char* name);
+    void lookUpUniforms();
+    std::array<GLint, std::size_t(Uniform::count)> uniforms_{};
+    GLint loc(Uniform u) const { return uniforms_[std::size_t(u)]; }
 };
 
 } // namespace orvix::detail

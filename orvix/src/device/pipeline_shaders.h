@@ -81,7 +81,7 @@ void main() {
     if (len > 0.0) n /= len;
     vec3 ambient = uAmbient.rgb + (uLightOn ? uLightAmbient.rgb : vec3(0.0));
     vec3 color = me.rgb + ma.rgb * ambient;
-    vec3 spec = vec3(0.0);
+    vec3 highlight = vec3(0.0);
     if (uLightOn) {
         float ndl = dot(n, uLightDir);
         if (ndl > 0.0) {
@@ -90,12 +90,12 @@ void main() {
                 vec3 v = uLocalViewer ? normalize(-eye.xyz) : vec3(0.0, 0.0, -1.0);
                 vec3 h = normalize(uLightDir + v);
                 float nh = max(dot(n, h), 0.0);
-                spec = uLightSpecular.rgb * ms.rgb * pow(nh, max(uMatPower, 0.0001));
+                highlight = uLightSpecular.rgb * ms.rgb * pow(nh, max(uMatPower, 0.0001));
             }
         }
     }
     vDiffuse = vec4(clamp(color, 0.0, 1.0), md.a);
-    vSpecular = vec4(clamp(spec, 0.0, 1.0), 0.0);
+    vSpecular = vec4(clamp(highlight, 0.0, 1.0), 0.0);
 }
 )";
 

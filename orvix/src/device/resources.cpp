@@ -65,8 +65,30 @@ IndexBuffer::IndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL)
 HRESULT IndexBuffer::SetData(UINT offset, UINT size, const void* data) {
     if (!inRange(bytes_.size(), offset, size) || (size && !data)) return D3DERR_INVALIDCALL;
     if (size) std::memcpy(bytes_.data() + offset, data, size);
+    maxKnown_ = false;
     touch();
     return D3D_OK;
+}
+
+std::uint32_t IndexBuffer::maxIndex() const {
+    if (maxKnown_) return maxIndex_;
+    std::uint32_t top = 0;
+    if (format_ == D3DFMT_INDEX32) {
+        for (std::size_t i = 0; i + 4 <= bytes_.size(); i += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, bytes_.data() + i, 4);
+            top = std::max(top, v);
+        }
+    } else {
+        for (std::size_t i = 0; i + 2 <= bytes_.size(); i += 2) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes_.data() + i, 2);
+            top = std::max<std::uint32_t>(top, v);
+        }
+    }
+    maxIndex_ = top;
+    maxKnown_ = true;
+    return top;
 }
 
 HRESULT IndexBuffer::GetData(UINT offset, UINT size, void* out) const {

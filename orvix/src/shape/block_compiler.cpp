@@ -28,9 +28,9 @@ public:
 
     std::size_t pos() const { return pos_; }
     void u8(std::uint8_t v) { *room(1) = v; }
-    void u16(std::uint16_t v) { put(room(2), v, 2); }
-    void u32(std::uint32_t v) { put(room(4), v, 4); }
-    void patchU32(std::size_t at, std::uint32_t v) { put(out_.data() + at, v, 4); }
+    void u16(std::uint16_t v) { put<2>(room(2), v); }
+    void u32(std::uint32_t v) { put<4>(room(4), v); }
+    void patchU32(std::size_t at, std::uint32_t v) { put<4>(out_.data() + at, v); }
     void units(std::u16string_view text) {
         std::uint8_t* p = room(text.size() * 2);
         for (const char16_t c : text) {
@@ -40,9 +40,13 @@ public:
     }
 
 private:
-    static void put(std::uint8_t* p, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    template <int Bytes> static void put(std::uint8_t* p, std::uint32_t v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &v, Bytes); // one store
+        } else {
+            for (int i = 0; i < Bytes; ++i)
+                p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
     }
     std::uint8_t* room(std::size_t n) {
         if (out_.size() - pos_ < n) out_.resize(std::max(out_.size() * 2, pos_ + n + 4096));
@@ -90,6 +94,10 @@ public:
                     continue;
                 }
                 block.listKind = listKind(block);
+                if (item::isScalar(block.listKind)) {
+                    scalarList(block.listKind, word);
+                    continue;
+                }
             }
             item(block.listKind, word);
         }
@@ -104,6 +112,16 @@ private:
         if (block.next == g.size())
             fail(g.empty() ? ErrorCode::ContentsWithoutGrammar : ErrorCode::TooManyItems);
         return g[block.next++];
+    }
+
+    // A list of numbers or strings runs to the block's ")": the longest runs of a shape
+    // (indices, flags) go through here without returning to the block loop.
+    void scalarList(std::uint16_t kind, std::u16string_view word) {
+        do {
+            item(kind, word);
+            word = words_.next();
+        } while (!isClose(word));
+        close();
     }
 
     // After a list marker: the kind that every remaining item of the block has.
@@ -145,6 +163,7 @@ private:
         if (name != lastName_) {
             lastName_ = name;
             lastId_ = lookupToken(name.data(), name.size());
+            lastGrammar_ = grammarOf(lastId_);
         }
         const std::uint16_t id = lastId_;
         out_.u16(id);
@@ -160,7 +179,7 @@ private:
             out_.units(word);
             if (!isOpen(words_.next())) fail(ErrorCode::MissingOpenParenthesis);
         }
-        stack_.push_back({grammarOf(id), 0, 0, lengthAt});
+        stack_.push_back({lastGrammar_, 0, 0, lengthAt});
     }
 
     void close() {
@@ -174,6 +193,7 @@ private:
     std::vector<OpenBlock> stack_;
     std::u16string_view lastName_;
     std::uint16_t lastId_ = 0;
+    std::span<const std::uint16_t> lastGrammar_;
 };
 
 } // namespace

@@ -1,0 +1,138 @@
+// The canvas and its scene drawn under Mesa: clear colour, daylight on a lit quad, fog,
+// the sky, and the lost device.
+#include "orvix/sfCanvas.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace orvix;
+
+namespace {
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+class CanvasScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(160, 120);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        canvas = new sfCanvas(&window);
+        layout->addWidget(canvas);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        canvas->setSkyTexture(QStringLiteral("/nonexistent/sky.jpg"));
+        canvas->Startup();
+        ASSERT_TRUE(canvas->OK());
+        ASSERT_NE(canvas->d3dd()->mode(), Device::Mode::Headless);
+        canvas->initDefaults();
+    }
+
+    // A quad facing the camera at distance 10, its normal 60 degrees from straight up, so
+    // a light from straight above meets it at cos 60 = 0.5.
+    void drawTiltedQuad() {
+        const float nx = std::sqrt(3.0f) / 2.0f, ny = 0.5f;
+        canvas->setCamera(nx * 10, ny * 10, 0, 0, 0, 0, 0, 0, 1);
+        const LitVertex quad[4] = {{-2.5f, 4.33f, -5, nx, ny, 0, 0, 1},
+                                   {-2.5f, 4.33f, 5, nx, ny, 0, 0, 0},
+                                   {2.5f, -4.33f, -5, nx, ny, 0, 1, 1},
+                                   {2.5f, -4.33f, 5, nx, ny, 0, 1, 0}};
+        Device& d = *canvas->d3dd();
+        d.SetVertexShader(0x112);
+        d.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex));
+    }
+
+    QColor frame(const std::function<void()>& draw = {}) {
+        EXPECT_TRUE(canvas->beginScene());
+        if (draw) draw();
+        canvas->endScene();
+        const QImage img = canvas->d3dd()->readBackBuffer();
+        return img.pixelColor(img.width() / 2, img.height() / 2);
+    }
+
+    QWidget window;
+    sfCanvas* canvas = nullptr;
+};
+
+void expectColor(const QColor& c, int r, int g, int b) {
+    EXPECT_NEAR(c.red(), r, 2);
+    EXPECT_NEAR(c.green(), g, 2);
+    EXPECT_NEAR(c.blue(), b, 2);
+}
+
+} // namespace
+
+TEST_F(CanvasScene, BackColorInHostFormClearsToThatColourAndReachesTheScreen) {
+    canvas->setBackColor(0x0000FF); // red, written as the host writes colours
+    EXPECT_EQ(canvas->clearColor(), 0x00FF0000u);
+    expectColor(frame(), 255, 0, 0);
+    const QImage shown = canvas->grabFramebuffer();
+    expectColor(shown.pixelColor(shown.width() / 2, shown.height() / 2), 255, 0, 0);
+}
+
+TEST_F(CanvasScene, DaylightLightsTheDefaultMaterialAtNoonAndAtNight) {
+    // Ambient 80/255 everywhere plus the light's colour times cos 60.
+    const double ambient = 80.0 / 255.0;
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    const int day = int(std::lround((ambient + 0.5) * 255));
+    expectColor(frame([&] { drawTiltedQuad(); }), day, day, day);
+    canvas->setTime(1200);
+    const int grey = 80, blue = int(std::lround((ambient + 0.2 * 0.5) * 255));
+    expectColor(frame([&] { drawTiltedQuad(); }), grey, grey, blue);
+}
+
+TEST_F(CanvasScene, FogPullsADistantQuadTowardTheBackColourByItsDensity) {
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    canvas->setBackColor(0x0000FF);
+    canvas->fogFactor = 0.5f;
+    const double lit = (80.0 / 255.0 + 0.5) * 255; // unfogged colour of the quad
+    const double density = 0.05, depth = 10;
+    struct Case {
+        eFog mode;
+        double visibility;
+    } cases[] = {{eFog::Linear, std::exp(-density * depth)},
+                 {eFog::Exponential, std::exp(-(density * depth) * (density * depth))}};
+    for (const auto& c : cases) {
+        canvas->setFog(c.mode);
+        const QColor got = frame([&] { drawTiltedQuad(); });
+        const double f = c.visibility;
+        expectColor(got, int(std::lround(f * lit + (1 - f) * 255)), int(std::lround(f * lit)),
+                    int(std::lround(f * lit)));
+    }
+}
+
+TEST_F(CanvasScene, SkyIsDrawnOnlyWhenAskedFor) {
+    canvas->setTime(720);
+    canvas->setCamera(0, 0, 0, 0, 0, 100, 0, 1, 0); // looking at the horizon
+    expectColor(frame(), 0, 0, 0);
+    canvas->sky = true;
+    // No image: the dome shows its vertex colours, white at noon, dark blue at night.
+    expectColor(frame(), 255, 255, 255);
+    canvas->setTime(1200);
+    expectColor(frame(), 0, 0, 51);
+}
+
+TEST_F(CanvasScene, LostWhileHiddenUntilResetThenDrawsAgain) {
+    canvas->setBackColor(0x0000FF);
+    expectColor(frame(), 255, 0, 0);
+    canvas->setBackColor(0x00FF00);
+    canvas->hide();
+    EXPECT_EQ(canvas->d3dd()->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_FALSE(canvas->beginScene());
+    canvas->Reset(); // too early: the device is still lost
+    EXPECT_EQ(canvas->d3dd()->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    canvas->show();
+    EXPECT_EQ(canvas->d3dd()->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_FALSE(canvas->beginScene());
+    const QImage untouched = canvas->d3dd()->readBackBuffer();
+    expectColor(untouched.pixelColor(untouched.width() / 2, untouched.height() / 2), 255, 0, 0);
+    canvas->Reset();
+    EXPECT_EQ(canvas->d3dd()->TestCooperativeLevel(), D3D_OK);
+    expectColor(frame(), 0, 255, 0);
+}
