@@ -3,6 +3,7 @@
 
 #include "ace_fixtures.h"
 #include "model_fixtures.h"
+#include "sfModel_p.h"
 
 #include <QDir>
 #include <QImage>
@@ -235,9 +236,23 @@ TEST_F(Drawing, SetTextureRecordsTheBlocksAgain) {
     EXPECT_EQ(qRed(at(frame(m), 0.5, 0.5)), 200);
     EXPECT_EQ(qRed(at(frame(m), 0.5, 0.5)), 200); // replayed blocks draw the same
 
+    // setTexture deletes the recorded blocks on the device; the next frame records new ones.
+    const auto& lists = detail::sfModelAccess::model(m).lods[0].subObjects[0].lists;
+    const DWORD recorded = lists[0].stateBlock;
+    ASSERT_NE(recorded, 0u);
     texture(0, 90);
     m.setTexture(0, m.loadAce(dir.filePath("t0.ace")));
+    EXPECT_EQ(lists[0].stateBlock, 0u);
+    EXPECT_EQ(device->ApplyStateBlock(recorded), D3DERR_INVALIDCALL);
     EXPECT_EQ(qRed(at(frame(m), 0.5, 0.5)), 90);
+
+    // After a reset the device has dropped them itself: the model only forgets them.
+    const DWORD again = lists[0].stateBlock;
+    ASSERT_NE(again, 0u);
+    D3DPRESENT_PARAMETERS params = device->presentParameters();
+    ASSERT_EQ(device->Reset(params), D3D_OK);
+    m.ResetState();
+    EXPECT_EQ(lists[0].stateBlock, 0u);
 }
 
 TEST_F(Drawing, DefaultRender) {
