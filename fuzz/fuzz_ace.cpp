@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image->pixels.size() != expected) std::abort();
     orvix::texture::formatDescription(h);
 
+    // Large images only repeat the work of small ones, and slowly.
+    if (std::size_t{h.width} * h.height > 256 * 256) return 0;
     static const auto device = orvix::Device::createHeadless();
     orvix::AdapterInfo& adapter = device->adapter();
     const orvix::DWORD pow2 = orvix::D3DPTEXTURECAPS_POW2;

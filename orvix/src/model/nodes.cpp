@@ -20,7 +20,9 @@ Span keysAround(const std::vector<AnimKey>& keys, std::int32_t frames, float t) 
     if (keys.size() > static_cast<std::size_t>(frames)) {
         // One key per frame. Past the last frame the track holds its last key.
         const float whole = std::floor(t);
-        s.a = whole <= 0 ? 0 : std::min(static_cast<std::size_t>(whole), last);
+        s.a = whole <= 0                          ? 0
+              : whole >= static_cast<float>(last) ? last
+                                                  : static_cast<std::size_t>(whole);
         s.b = std::min(s.a + 1, last);
         s.w = s.a == last ? 0.0f : t - whole;
         return s;
@@ -34,7 +36,7 @@ Span keysAround(const std::vector<AnimKey>& keys, std::int32_t frames, float t) 
         return s;
     }
     s.b = a + 1;
-    const float span = static_cast<float>(keys[s.b].frame - keys[a].frame);
+    const auto span = static_cast<float>(std::int64_t{keys[s.b].frame} - keys[a].frame);
     s.w = span != 0.0f ? (t - static_cast<float>(keys[a].frame)) / span : 0.0f;
     return s;
 }
