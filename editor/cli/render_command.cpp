@@ -85,7 +85,8 @@ int render(const QStringList& args) {
         return 1;
     }
 
-    // The preview's viewport, as its window stores it, drawn without showing on screen.
+    // The preview's viewport, as its window stores it (the sky stays off), drawn without
+    // showing on screen.
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(o.width, o.height);
@@ -93,7 +94,6 @@ int render(const QStringList& args) {
     canvas->resize(o.width, o.height);
     canvas->setBackColor(0xC0C0C0);
     canvas->fogFactor = 0;
-    canvas->setSkyTexture(QString());
     window.show();
 
     canvas->Startup();
