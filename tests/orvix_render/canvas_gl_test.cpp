@@ -136,3 +136,28 @@ TEST_F(CanvasScene, LostWhileHiddenUntilResetThenDrawsAgain) {
     EXPECT_EQ(canvas->d3dd()->TestCooperativeLevel(), D3D_OK);
     expectColor(frame(), 0, 255, 0);
 }
+
+TEST_F(CanvasScene, StartupAgainRecoversAfterMinimiseAndFitsAResizedControl) {
+    // Hosts that never call Reset bring the device up again with Startup.
+    canvas->setBackColor(0x0000FF);
+    window.showMinimized();
+    QTest::qWait(50);
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(canvas->beginScene());
+    canvas->Startup();
+    canvas->initDefaults();
+    expectColor(frame(), 255, 0, 0);
+
+    window.resize(240, 200);
+    QTest::qWait(50);
+    const QSize now = canvas->size() * canvas->devicePixelRatio();
+    EXPECT_NE(canvas->d3dd()->backBufferSize(), now);
+    canvas->Startup();
+    canvas->initDefaults();
+    EXPECT_EQ(canvas->d3dd()->backBufferSize(), now);
+    D3DVIEWPORT8 viewport;
+    canvas->d3dd()->GetViewport(viewport);
+    EXPECT_EQ(QSize(int(viewport.Width), int(viewport.Height)), now);
+    expectColor(frame(), 255, 0, 0);
+}

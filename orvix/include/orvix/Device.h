@@ -248,6 +248,11 @@ public:
     // Queries.
     HRESULT GetDeviceCaps(D3DCAPS8& caps) const;
     HRESULT GetDisplayMode(D3DDISPLAYMODE& mode) const;
+    // The adapter's format answers, from this device's own copy of what the adapter offers
+    // (so a test that changes adapter() is heard by everything drawing on the device).
+    HRESULT CheckDeviceFormat(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) const;
+    HRESULT CheckDeviceMultiSampleType(D3DFORMAT format, bool windowed,
+                                       D3DMULTISAMPLE_TYPE type) const;
     const AdapterInfo& adapter() const;
     AdapterInfo& adapter(); // tests change capabilities through this
     D3DPRESENT_PARAMETERS presentParameters() const;

@@ -44,7 +44,7 @@ public:
 };
 
 // Folder of the library itself, and where the scene's images are looked for: next to the
-// library, else in the installed share folder.
+// library, else next to the program, else in the installed share folder.
 QString libraryFolder();
 QString sceneDataPath(const QString& fileName);
 
@@ -65,6 +65,8 @@ public:
     std::uint32_t ForeColor() const { return foreColor_; }
     void setForeColor(std::uint32_t hostColor);
     D3DCOLOR clearColor() const { return clearColor_; }
+    // Enabled and Font are the widget's own (setEnabled, setFont); changes are announced
+    // through PropertyChanged like the others.
     bool Enabled() const { return isEnabled(); }
     bool AutoRedraw() const { return autoRedraw_; }
     void setAutoRedraw(bool on);
@@ -104,12 +106,23 @@ public:
     const std::shared_ptr<Device>& d3dd() const { return device_; }
 
     // ---- methods ----
+    // Call once the control is visible: picks the vertex processing and brings the
+    // windowed device up.
     void Startup();
+    // Creates the device, or resets it when it comes back from full screen, needs a reset
+    // or no longer fits the control. Returns OK.
     bool Windowed();
+    // The control covers the screen at width x height (0: the desktop size, written back)
+    // on a new device; models made on the old one must be loaded again. Returns OK.
     bool FullScreen(int& width, int& height);
+    // Default states, material, light, fog, font, sky and sun; after every device creation.
     void initDefaults();
+    // After a resize or once a lost device may be reset.
     void Reset();
+    // Clears and begins a frame (with the sky when `sky` is set); false while the device
+    // cannot draw.
     bool beginScene();
+    // Frame counter when showFPS, then ends and presents the frame.
     void endScene();
     void Refresh();
     void About();

@@ -32,6 +32,11 @@ QString sceneDataPath(const QString& fileName) {
     const QString folder = libraryFolder();
     const QString beside = folder + QLatin1Char('/') + fileName;
     if (QFileInfo::exists(beside)) return beside;
+    if (QCoreApplication::instance()) {
+        const QString program =
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+        if (QFileInfo::exists(program)) return program;
+    }
     const QString shared = QDir::cleanPath(folder + QLatin1String("/../share/kestrin/") + fileName);
     if (QFileInfo::exists(shared)) return shared;
     return beside;
@@ -258,6 +263,15 @@ bool sfCanvas::Windowed() {
                            device_);
     } else if (wasFullScreen) {
         device_->Reset(params_);
+    } else {
+        // Windowed drawing for the window as it is now: a device that lost its frames while
+        // the window was away, or whose back buffer no longer fits the control, is reset
+        // here, so hosts that never call Reset still draw after a minimise or a resize.
+        const HRESULT coop = device_->TestCooperativeLevel();
+        const QSize wanted = pixelSize_.expandedTo(QSize(1, 1));
+        if (coop == D3DERR_DEVICENOTRESET ||
+            (coop == D3D_OK && device_->backBufferSize() != wanted))
+            device_->Reset(params_);
     }
     if (device_) {
         device_->SetViewport({0, 0, UINT(std::max(0, pixelSize_.width())),
@@ -368,7 +382,7 @@ void sfCanvas::endScene() {
 }
 
 void sfCanvas::Refresh() {
-    update();
+    repaint();
 }
 
 void sfCanvas::About() {

@@ -59,6 +59,30 @@ UINT vertexCountOf(D3DPRIMITIVETYPE type, UINT primitives) {
     }
 }
 
+HRESULT formatAnswer(const AdapterInfo& adapter, DWORD usage, D3DFORMAT format) {
+    if (usage & D3DUSAGE_DEPTHSTENCIL)
+        return format == D3DFMT_D16 && adapter.depth16 ? D3D_OK : D3DERR_NOTAVAILABLE;
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_R5G6B5:
+        return D3D_OK;
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT5:
+        return adapter.dxt1 ? D3D_OK : D3DERR_NOTAVAILABLE;
+    default:
+        return D3DERR_NOTAVAILABLE;
+    }
+}
+
+HRESULT multiSampleAnswer(const AdapterInfo& adapter, D3DMULTISAMPLE_TYPE type) {
+    if (type == D3DMULTISAMPLE_NONE) return D3D_OK;
+    return type == D3DMULTISAMPLE_2_SAMPLES && adapter.multiSample2 ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
 } // namespace
 
 struct Device::Impl {
@@ -347,6 +371,9 @@ HRESULT Device::GetLightEnable(DWORD index, bool& enable) const {
 
 HRESULT Device::SetViewport(const D3DVIEWPORT8& v) {
     if (v.MinZ < 0 || v.MaxZ > 1 || v.MinZ > v.MaxZ) return D3DERR_INVALIDCALL;
+    if (std::size_t(v.X) + v.Width > std::size_t(d->size.width()) ||
+        std::size_t(v.Y) + v.Height > std::size_t(d->size.height()))
+        return D3DERR_INVALIDCALL; // outside the back buffer
     if (d->recording)
         d->recording->viewport = v;
     else
@@ -466,19 +493,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     if (width == 0 || height == 0 || width > d->adapter.caps.MaxTextureWidth ||
         height > d->adapter.caps.MaxTextureHeight)
         return D3DERR_INVALIDCALL;
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_DXT1:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT5:
-        break;
-    default:
-        return D3DERR_INVALIDCALL;
-    }
+    if (formatAnswer(d->adapter, 0, format) != D3D_OK) return D3DERR_INVALIDCALL;
     texture = std::make_shared<Texture>(width, height, levels, usage, format, pool);
     return D3D_OK;
 }
@@ -593,29 +608,21 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapterIndex, D3DDISPLAYMODE& mode)
 HRESULT Direct3D::CheckDeviceFormat(UINT adapterIndex, D3DDEVTYPE, D3DFORMAT, DWORD usage,
                                     D3DRESOURCETYPE, D3DFORMAT format) const {
     if (adapterIndex != 0) return D3DERR_INVALIDCALL;
-    if (usage & D3DUSAGE_DEPTHSTENCIL)
-        return format == D3DFMT_D16 && adapter_.depth16 ? D3D_OK : D3DERR_NOTAVAILABLE;
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_R5G6B5:
-        return D3D_OK;
-    case D3DFMT_DXT1:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT5:
-        return adapter_.dxt1 ? D3D_OK : D3DERR_NOTAVAILABLE;
-    default:
-        return D3DERR_NOTAVAILABLE;
-    }
+    return formatAnswer(adapter_, usage, format);
 }
 
 HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapterIndex, D3DDEVTYPE, D3DFORMAT, bool,
                                              D3DMULTISAMPLE_TYPE type) const {
     if (adapterIndex != 0) return D3DERR_INVALIDCALL;
-    if (type == D3DMULTISAMPLE_NONE) return D3D_OK;
-    return type == D3DMULTISAMPLE_2_SAMPLES && adapter_.multiSample2 ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return multiSampleAnswer(adapter_, type);
+}
+
+HRESULT Device::CheckDeviceFormat(DWORD usage, D3DRESOURCETYPE, D3DFORMAT format) const {
+    return formatAnswer(d->adapter, usage, format);
+}
+
+HRESULT Device::CheckDeviceMultiSampleType(D3DFORMAT, bool, D3DMULTISAMPLE_TYPE type) const {
+    return multiSampleAnswer(d->adapter, type);
 }
 
 } // namespace orvix
