@@ -18,13 +18,10 @@ QString findAceFile(const QString& name, const QString& folder, const QString& s
 }
 
 D3DFORMAT deviceFormat(const Device& device, D3DFORMAT wanted) {
-    Direct3D d3d;
-    d3d.adapter() = device.adapter();
-    D3DDISPLAYMODE mode;
-    d3d.GetAdapterDisplayMode(0, mode);
+    // Asked of the adapter with the current display format, as a texture on the hardware
+    // device; the device answers from its own adapter record.
     auto makes = [&](D3DFORMAT f) {
-        return d3d.CheckDeviceFormat(0, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE, f) ==
-               D3D_OK;
+        return device.CheckDeviceFormat(0, D3DRTYPE_TEXTURE, f) == D3D_OK;
     };
     if (wanted != D3DFMT_A8R8G8B8 && makes(wanted)) return wanted;
     return makes(D3DFMT_A8R8G8B8) ? D3DFMT_A8R8G8B8 : D3DFMT_A4R4G4B4;
