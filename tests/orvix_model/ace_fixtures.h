@@ -9,7 +9,7 @@
 
 namespace fixtures {
 
-struct AceSpec {
+struct AceLayout {
     std::uint32_t flags = 1;
     std::uint32_t width = 8, height = 8;
     std::uint32_t channels = 3;
@@ -22,7 +22,7 @@ struct AceSpec {
 };
 
 // The payload: header words, the offset table at 152 + 16 x channels, then the rows.
-inline Bytes acePayload(const AceSpec& s) {
+inline Bytes acePayload(const AceLayout& s) {
     Enc e;
     e.u32(1).u32(s.flags).u32(s.width).u32(s.height).u32(0).u32(s.channels).u32(0);
     while (e.b.size() < 152 + 16 * std::size_t{s.channels})
@@ -60,7 +60,7 @@ inline Bytes acePayload(const AceSpec& s) {
 }
 
 // A plain ACE file around the payload, or a compressed one.
-inline Bytes aceFile(const AceSpec& s, bool compressed = false) {
+inline Bytes aceFile(const AceLayout& s, bool compressed = false) {
     const Bytes payload = acePayload(s);
     return compressed ? compressedShape(payload) : ascii("SIMISA@@@@@@@@@@") + payload;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixtures::AceSpec;
+using fixtures::AceLayout;
 using fixtures::ShapeText;
 using namespace orvix;
 
@@ -92,7 +92,7 @@ protected:
     // A flat-coloured ACE image beside the shapes.
     void texture(int index, std::uint8_t red, int channels = 3, std::uint8_t alpha = 255,
                  std::uint8_t mask = 0xFF) {
-        AceSpec s;
+        AceLayout s;
         s.channels = std::uint32_t(channels);
         s.alpha = alpha;
         s.maskByte = mask;

@@ -24,7 +24,7 @@ TEST(Render, ShapeWithItsTexturesFromTheRoute) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("route/shapes")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("route/TEXTURES")));
-    fixtures::AceSpec red;
+    fixtures::AceLayout red;
     red.red = [](std::uint32_t, std::uint32_t) { return std::uint8_t(255); };
     ASSERT_TRUE(
         fixtures::writeFile(dir.filePath("route/TEXTURES/wall.ace"), fixtures::aceFile(red)));

@@ -15,12 +15,12 @@
 
 namespace {
 
-using fixtures::AceSpec;
+using fixtures::AceLayout;
 using fixtures::Bytes;
 using namespace orvix;
 
 TEST(AceDecoding, ChannelPlanesBecomeArgb) {
-    AceSpec rgb;
+    AceLayout rgb;
     const auto img3 = texture::decodeAce(fixtures::acePayload(rgb));
     ASSERT_TRUE(img3);
     EXPECT_EQ(img3->pitch, 32u);
@@ -28,7 +28,7 @@ TEST(AceDecoding, ChannelPlanesBecomeArgb) {
     EXPECT_EQ((Bytes(img3->pixels.begin() + 8, img3->pixels.begin() + 12)),
               (Bytes{30, 20, 20, 255}));
 
-    AceSpec masked;
+    AceLayout masked;
     masked.channels = 4;
     masked.maskByte = 0x80;
     const auto img4 = texture::decodeAce(fixtures::acePayload(masked));
@@ -37,14 +37,14 @@ TEST(AceDecoding, ChannelPlanesBecomeArgb) {
     for (int x = 1; x < 8; ++x)
         EXPECT_EQ(img4->pixels[4 * x + 3], 0) << x;
 
-    AceSpec translucent;
+    AceLayout translucent;
     translucent.channels = 5;
     translucent.alpha = 77;
     const auto img5 = texture::decodeAce(fixtures::acePayload(translucent));
     ASSERT_TRUE(img5);
     EXPECT_EQ(img5->pixels[7 * 4 + 3], 77);
 
-    AceSpec dxt;
+    AceLayout dxt;
     dxt.flags = 16;
     const auto imgDxt = texture::decodeAce(fixtures::acePayload(dxt));
     ASSERT_TRUE(imgDxt);
@@ -55,20 +55,20 @@ TEST(AceDecoding, ChannelPlanesBecomeArgb) {
 TEST(AceDecoding, RefusedImages) {
     struct Row {
         const char* name;
-        AceSpec spec;
+        AceLayout layout;
         bool ok;
     };
-    AceSpec wide;
+    AceLayout wide;
     wide.width = 512;
     wide.height = 256;
     wide.flags = 0;
-    AceSpec wideWithFlags = wide;
+    AceLayout wideWithFlags = wide;
     wideWithFlags.flags = 1;
-    AceSpec squareNoFlags;
+    AceLayout squareNoFlags;
     squareNoFlags.flags = 0;
-    AceSpec twoChannels;
+    AceLayout twoChannels;
     twoChannels.channels = 2;
-    AceSpec sixChannels;
+    AceLayout sixChannels;
     sixChannels.channels = 6;
     const Row rows[] = {
         {"non-square, flags 0", wide, false},     {"non-square, flags 1", wideWithFlags, true},
@@ -77,11 +77,11 @@ TEST(AceDecoding, RefusedImages) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(texture::decodeAce(fixtures::acePayload(row.spec)).has_value(), row.ok);
+        EXPECT_EQ(texture::decodeAce(fixtures::acePayload(row.layout)).has_value(), row.ok);
     }
 
     // Payloads that lie about themselves.
-    const Bytes good = fixtures::acePayload(AceSpec{});
+    const Bytes good = fixtures::acePayload(AceLayout{});
     auto withWord = [&](std::size_t at, std::uint32_t v) {
         Bytes b = good;
         for (int i = 0; i < 4; ++i)
@@ -94,7 +94,7 @@ TEST(AceDecoding, RefusedImages) {
     EXPECT_FALSE(texture::decodeAce(withWord(8, 100000)));                    // huge width
     EXPECT_FALSE(texture::decodeAce(withWord(20, 0xFFFFFFFF)));               // channel count
     EXPECT_FALSE(texture::decodeAce(withWord(152 + 48, 0xFFFFFFF0)));         // row offset
-    AceSpec dxt;
+    AceLayout dxt;
     dxt.flags = 16;
     Bytes shortBlocks = fixtures::acePayload(dxt);
     shortBlocks.resize(shortBlocks.size() - 8);
@@ -114,12 +114,12 @@ TEST(AceDecoding, FormatDescriptions) {
 TEST(AceDevice, FormatsSizesAndLevels) {
     struct Row {
         const char* name;
-        AceSpec spec;
+        AceLayout layout;
         bool force16, pow2, dxt1Device;
         D3DFORMAT format;
         UINT width, height, levels;
     };
-    AceSpec rgb, rgba, dxt, big, tiny, wide;
+    AceLayout rgb, rgba, dxt, big, tiny, wide;
     rgba.channels = 5;
     dxt.flags = 16;
     big.width = big.height = 300;
@@ -142,7 +142,7 @@ TEST(AceDevice, FormatsSizesAndLevels) {
         auto device = Device::createHeadless();
         if (row.pow2) device->adapter().caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
         device->adapter().dxt1 = row.dxt1Device;
-        const auto image = texture::decodeAce(fixtures::acePayload(row.spec));
+        const auto image = texture::decodeAce(fixtures::acePayload(row.layout));
         ASSERT_TRUE(image);
         const TexturePtr t = texture::createTexture(*device, *image, row.force16);
         ASSERT_TRUE(t);
@@ -154,7 +154,7 @@ TEST(AceDevice, FormatsSizesAndLevels) {
 }
 
 TEST(AceDevice, LevelsAreFilteredFromTheTopLevel) {
-    AceSpec s;
+    AceLayout s;
     s.width = s.height = 32;
     s.red = [](std::uint32_t, std::uint32_t y) { return std::uint8_t(y < 16 ? 0 : 200); };
     auto device = Device::createHeadless();
@@ -187,10 +187,10 @@ protected:
 };
 
 TEST_F(AceFiles, SearchPath) {
-    write("route/Textures/Rail.ACE", fixtures::aceFile(AceSpec{}));
-    write("other/only.ace", fixtures::aceFile(AceSpec{}));
-    write("subonly.ace", fixtures::aceFile(AceSpec{}));
-    write("route/shapes/beside.ace", fixtures::aceFile(AceSpec{}));
+    write("route/Textures/Rail.ACE", fixtures::aceFile(AceLayout{}));
+    write("other/only.ace", fixtures::aceFile(AceLayout{}));
+    write("subonly.ace", fixtures::aceFile(AceLayout{}));
+    write("route/shapes/beside.ace", fixtures::aceFile(AceLayout{}));
     const QString shapes = dir.filePath("route/shapes");
     const QString root = dir.path();
     struct Row {
@@ -216,8 +216,8 @@ TEST_F(AceFiles, SearchPath) {
 }
 
 TEST_F(AceFiles, ModelTextureSlots) {
-    write("route/Textures/a.ace", fixtures::aceFile(AceSpec{}, true));
-    AceSpec translucent;
+    write("route/Textures/a.ace", fixtures::aceFile(AceLayout{}, true));
+    AceLayout translucent;
     translucent.channels = 5;
     write("route/shapes/b.ace", fixtures::aceFile(translucent));
     fixtures::ShapeText shape;
@@ -269,7 +269,7 @@ TEST_F(AceFiles, ModelTextureSlots) {
 }
 
 TEST_F(AceFiles, SharedImageLoadsOnce) {
-    write("route/shapes/a.ace", fixtures::aceFile(AceSpec{}));
+    write("route/shapes/a.ace", fixtures::aceFile(AceLayout{}));
     fixtures::ShapeText shape;
     shape.textures = "3 texture ( 0 0 0 ff000000 ) texture ( 1 0 0 ff000000 ) texture ( 0 0 0 "
                      "ff000000 )";
