@@ -316,6 +316,21 @@ TEST_F(Building, HostileShapesEndTheLoadWithAMessage) {
     EXPECT_EQ(m.numLODs(), 1);
 }
 
+TEST_F(Building, ShapeBlockWithFewerChildrenBuildsWhatItHas) {
+    const QString path = dir.filePath("short.s");
+    ASSERT_TRUE(fixtures::writeFile(
+        path, fixtures::textShape(u"shape ( shape_header ( 00000000 00000000 ) volumes ( 1 "
+                                  u"vol_sphere ( vector ( 1 2 3 ) 4 ) ) )")));
+    orvix::sfModel m;
+    m.setFileName(path);
+    EXPECT_EQ(m.info(), QString());
+    EXPECT_EQ(m.numLODs(), 0);
+    float x, y, z, r;
+    m.getSphere(x, y, z, r);
+    EXPECT_EQ(r, 4.0f);
+    EXPECT_EQ(m.getBoundingBox(x, y, z, r, r, r), 9);
+}
+
 TEST_F(Building, HierarchyWithALoopDoesNotHang) {
     ShapeText shape;
     shape.hierarchy = "2 1 1";

@@ -25,24 +25,33 @@ public:
 
     ModelData build() {
         const BlockHeader shapeBlock = r_.enter();
-        r_.skip(); // shape_header
-        readVolumes();
-        readShaderNames();
-        r_.skip(); // texture_filter_names
-        readPoints();
-        readUvPoints();
-        readNormals();
-        r_.skip(); // sort_vectors
-        r_.skip(); // colours
-        readMatrices();
-        readImages();
-        readTextures();
-        r_.skip(); // light_materials
-        r_.skip(); // light_model_cfgs
-        readVertexStates();
-        readPrimStates();
-        readLodControls();
-        if (!r_.atEnd(shapeBlock.end)) readAnimations();
+        auto skip = [this] { r_.skip(); };
+        // The children in the order the simulator writes them. A shape block that ends
+        // early is built from the children it has: the tables after them stay empty.
+        const std::function<void()> steps[] = {
+            skip, // shape_header
+            [this] { readVolumes(); },
+            [this] { readShaderNames(); },
+            skip, // texture_filter_names
+            [this] { readPoints(); },
+            [this] { readUvPoints(); },
+            [this] { readNormals(); },
+            skip, // sort_vectors
+            skip, // colours
+            [this] { readMatrices(); },
+            [this] { readImages(); },
+            [this] { readTextures(); },
+            skip, // light_materials
+            skip, // light_model_cfgs
+            [this] { readVertexStates(); },
+            [this] { readPrimStates(); },
+            [this] { readLodControls(); },
+            [this] { readAnimations(); },
+        };
+        for (const auto& step : steps) {
+            if (r_.atEnd(shapeBlock.end)) break;
+            step();
+        }
         return std::move(m_);
     }
 
