@@ -215,6 +215,25 @@ TEST_F(AceFiles, SearchPath) {
     EXPECT_EQ(resolvePathCase("ROUTE\\SHAPES\\Beside.Ace", root), shapes + "/beside.ace");
 }
 
+TEST_F(AceFiles, PathsResolvedWithoutRegardToCase) {
+    write("other/Same.ace", {});
+    write("other/SAME.ACE", {});
+    write("sub/x.ace", {});
+    const QString root = dir.path();
+    const std::pair<QString, QString> rows[] = {
+        {"other/Same.ace", root + "/other/Same.ace"}, // the exact spelling wins
+        {"OTHER/same.ace", root + "/other/SAME.ACE"}, // else the first in name order
+        {"Sub\\X.ACE", root + "/sub/x.ace"},          // "\" separates
+        {"Sub/../other/SAME.ace", root + "/other/SAME.ACE"},
+        {root + "/SUB/x.ace", root + "/sub/x.ace"}, // absolute names too
+        {"sub/none.ace", ""},
+        {"nowhere/x.ace", ""},
+        {"", ""},
+    };
+    for (const auto& [name, found] : rows)
+        EXPECT_EQ(resolvePathCase(name, root), found) << name.toStdString();
+}
+
 TEST_F(AceFiles, ModelTextureSlots) {
     write("route/Textures/a.ace", fixtures::aceFile(AceLayout{}, true));
     AceLayout translucent;
