@@ -23,7 +23,7 @@ const Command commands[] = {
      kestrin::cli::shapeInfo},
     {"render",
      "render FILE.s OUT.png  dibuja la forma como la vista previa y la guarda en PNG\n"
-     "                         [--size AxA] [--lod N] [--time T] [--latitude L]",
+     "                         [--size ANCHOxALTO] [--lod N] [--time T] [--latitude L]",
      kestrin::cli::render},
 };
 

@@ -75,7 +75,7 @@ bool needsGui(const QStringList& args) {
 int render(const QStringList& args) {
     RenderOptions o;
     if (!parseOptions(args, o)) {
-        error(QStringLiteral("uso: kestrin-cli render FILE.s OUT.png [--size WxH] [--lod N] "
+        error(QStringLiteral("uso: kestrin-cli render FILE.s OUT.png [--size ANCHOxALTO] [--lod N] "
                              "[--time T] [--latitude L]"));
         return 2;
     }
