@@ -69,6 +69,7 @@ private:
             }
             if (list.stateBlock == 0) ORVIX_TRY(record(list, ps, vs, t, blendRef));
             ORVIX_TRY(dev_.ApplyStateBlock(list.stateBlock));
+            if (list.indexCount < 3) continue; // not a whole triangle: nothing to draw
             ORVIX_TRY(dev_.SetIndices(list.indices, 0));
             ORVIX_TRY(dev_.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, list.lowest,
                                                 UINT(list.highest) - list.lowest + 1, 0,
