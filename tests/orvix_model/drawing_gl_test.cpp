@@ -268,6 +268,14 @@ TEST_F(Drawing, DefaultRender) {
     EXPECT_EQ(img.pixel(kSize / 2, kSize / 2) & 0xFFFFFF, 0xC8141Eu);
     EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0x004030u);
 
+    // Levels outside the model draw nothing and are no error.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1, 0);
+    device->BeginScene();
+    EXPECT_EQ(m.showModel(0), D3D_OK);
+    EXPECT_EQ(m.showModel(2), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(at(device->readBackBuffer(), 0.5, 0.5), 0x0000FFu);
+
     device->setLost(true);
     EXPECT_FALSE(m.defaultRender());
 }
