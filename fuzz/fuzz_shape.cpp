@@ -3,7 +3,9 @@
 // that mutations reach the compiler without first having to find the header by chance:
 //   0: the rest is a whole shape file;
 //   1: the rest is the UTF-16 text after the header word;
-//   2: the rest is 8-bit text after the header word, one code unit per byte.
+//   2: the rest is 8-bit text after the header word, one code unit per byte;
+//   3: the rest is a binary block stream after its header text, built into a model whose
+//      every level is then measured and drawn (on a device without a display).
 // One model takes every input, as the object must stay usable after any failure; and a
 // text that compiles must give one block whose length spans the stream.
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <orvix/sfModel.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,13 +43,36 @@ void compileAndCheck(std::vector<std::uint8_t> payload) {
     }
 }
 
+// Loads a block stream and asks the model everything a host asks.
+void buildAndUse(orvix::sfModel& model, std::span<const std::uint8_t> blocks) {
+    static const std::string header = "SIMISA@@@@@@@@@@JINX0s1b______\r\n";
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    orvix::detail::sfModelAccess::loadFileBytes(model, file);
+    float f[6];
+    for (std::int32_t lod = 0; lod <= model.numLODs(); ++lod) {
+        model.getBoundingBox(f[0], f[1], f[2], f[3], f[4], f[5], lod);
+        model.showModel(lod + 1, -1);
+        model.showModel(lod + 1, 0.5f);
+    }
+    QString name, format;
+    std::int32_t w, h;
+    bool loaded;
+    for (std::int32_t i = 0; i < model.nTextures(); ++i)
+        model.getTexInfo(i, name, format, w, h, loaded);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static orvix::sfModel model;
     if (size == 0) return 0;
-    const std::uint8_t mode = data[0] % 3;
+    const std::uint8_t mode = data[0] % 4;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    if (mode == 3) {
+        buildAndUse(model, rest);
+        return 0;
+    }
     if (mode == 0) {
         orvix::detail::sfModelAccess::loadFileBytes(model, rest);
         return 0;

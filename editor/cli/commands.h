@@ -9,6 +9,10 @@ namespace kestrin::cli {
 
 int dump(const QStringList& args);
 int save(const QStringList& args);
+int shapeInfo(const QStringList& args);
+int render(const QStringList& args);
+// Whether the command line asks for a command that draws (it needs a GUI application).
+bool needsGui(const QStringList& args);
 
 // Messages go to standard error, UTF-8.
 void error(const QString& message);

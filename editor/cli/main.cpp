@@ -2,8 +2,9 @@
 
 #include "cli/commands.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -18,6 +19,12 @@ const Command commands[] = {
      kestrin::cli::dump},
     {"save", "save IN.ref OUT.ref    lee IN y lo guarda en OUT como lo guarda el editor",
      kestrin::cli::save},
+    {"shape-info", "shape-info FILE.s      carga la forma y escribe sus datos como un objeto JSON",
+     kestrin::cli::shapeInfo},
+    {"render",
+     "render FILE.s OUT.png  dibuja la forma como la vista previa y la guarda en PNG\n"
+     "                         [--size ANCHOxALTO] [--lod N] [--time T] [--latitude L]",
+     kestrin::cli::render},
 };
 
 void printHelp() {
@@ -35,7 +42,19 @@ void printHelp() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Drawing needs a GUI application, and that needs a display; everything else runs
+    // anywhere.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") ||
+                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                         qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    std::unique_ptr<QCoreApplication> app;
+    if (kestrin::cli::needsGui(raw) && display)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
 

@@ -7,8 +7,9 @@ namespace orvix {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 18> kErrors = {{
+constexpr std::array<std::pair<ErrorCode, const char*>, 21> kErrors = {{
     {ErrorCode::OutOfMemory, "Out of memory"},
+    {ErrorCode::SubscriptOutOfRange, "Subscript out of range"},
     {ErrorCode::FileNotFound, "File not found"},
     {ErrorCode::DeviceIO, "Device I/O error"},
     {ErrorCode::InputPastEnd, "Input past end of file"},
@@ -26,6 +27,8 @@ constexpr std::array<std::pair<ErrorCode, const char*>, 18> kErrors = {{
     {ErrorCode::LabelTooLong, "Block label longer than 255 characters"},
     {ErrorCode::StringTooLong, "String longer than 65535 characters"},
     {ErrorCode::StreamTruncated, "Block stream ends inside a block"},
+    {ErrorCode::CountPastBlock, "Count larger than its block"},
+    {ErrorCode::DeviceFailure, "The render device refused the call"},
 }};
 
 } // namespace

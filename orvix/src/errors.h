@@ -11,6 +11,7 @@ namespace orvix {
 // readFile as "Error <number> <description>".
 enum class ErrorCode : std::int32_t {
     OutOfMemory = 7,
+    SubscriptOutOfRange = 9,
     FileNotFound = 53,
     DeviceIO = 57,
     InputPastEnd = 62,
@@ -30,6 +31,9 @@ enum class ErrorCode : std::int32_t {
     StringTooLong = 1010,
     // Block stream
     StreamTruncated = 1020,
+    CountPastBlock = 1021,
+    // Render device
+    DeviceFailure = 1030,
 };
 
 constexpr std::int32_t errorNumber(ErrorCode code) {

@@ -51,6 +51,7 @@ void sfModel::Private::loadPayload(std::vector<std::uint8_t> data) {
             return;
         }
         blockStream = std::move(data);
+        buildModel();
     } catch (const Failure& f) {
         info = runtimeErrorText(f.code());
     } catch (const std::bad_alloc&) {

@@ -1,0 +1,135 @@
+// render: one frame of a shape drawn offscreen with the scene of the editor's preview.
+
+#include "cli/commands.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+#include <numbers>
+#include <orvix/sfCanvas.h>
+#include <orvix/sfModel.h>
+
+namespace kestrin::cli {
+
+namespace {
+
+struct RenderOptions {
+    QString shape, out;
+    int width = 459, height = 387; // the preview's viewport, three times over
+    int lod = 1;
+    int time = 600, latitude = 55;
+};
+
+bool parseOptions(const QStringList& args, RenderOptions& o) {
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith(QLatin1String("--"))) {
+            files << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) return false;
+        const QString v = args[++i];
+        bool ok = false;
+        if (a == u"--size") {
+            const QStringList wh = v.split(QLatin1Char('x'));
+            if (wh.size() != 2) return false;
+            bool okH = false;
+            o.width = wh[0].toInt(&ok);
+            o.height = wh[1].toInt(&okH);
+            ok = ok && okH && o.width > 0 && o.height > 0 && o.width <= 8192 && o.height <= 8192;
+        } else if (a == u"--lod") {
+            o.lod = v.toInt(&ok);
+        } else if (a == u"--time") {
+            o.time = v.toInt(&ok);
+        } else if (a == u"--latitude") {
+            o.latitude = v.toInt(&ok);
+        }
+        if (!ok) return false;
+    }
+    if (files.size() != 2) return false;
+    o.shape = QFileInfo(files[0]).absoluteFilePath();
+    o.out = files[1];
+    return true;
+}
+
+// The half turn about the vertical axis that the preview gives every model.
+orvix::D3DMATRIX halfTurn() {
+    const float a = std::numbers::pi_v<float>;
+    orvix::D3DMATRIX r = orvix::identityMatrix();
+    r.m[0][0] = std::cos(a);
+    r.m[0][2] = -std::sin(a);
+    r.m[2][0] = std::sin(a);
+    r.m[2][2] = std::cos(a);
+    return r * orvix::identityMatrix();
+}
+
+} // namespace
+
+bool needsGui(const QStringList& args) {
+    return !args.isEmpty() && args.first() == u"render";
+}
+
+int render(const QStringList& args) {
+    RenderOptions o;
+    if (!parseOptions(args, o)) {
+        error(QStringLiteral("uso: kestrin-cli render FILE.s OUT.png [--size ANCHOxALTO] [--lod N] "
+                             "[--time T] [--latitude L]"));
+        return 2;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        error(QStringLiteral("render: no hay pantalla; hace falta un escritorio o Xvfb con "
+                             "OpenGL (por ejemplo: xvfb-run -a kestrin-cli render ...)"));
+        return 1;
+    }
+
+    // The preview's viewport, as its window stores it (the sky stays off), drawn without
+    // showing on screen.
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(o.width, o.height);
+    auto* canvas = new orvix::sfCanvas(&window);
+    canvas->resize(o.width, o.height);
+    canvas->setBackColor(0xC0C0C0);
+    canvas->fogFactor = 0;
+    window.show();
+
+    canvas->Startup();
+    if (!canvas->OK() || !canvas->d3dd() ||
+        canvas->d3dd()->mode() == orvix::Device::Mode::Headless) {
+        error(QStringLiteral("render: no se puede crear un contexto OpenGL 3.3"));
+        return 1;
+    }
+    canvas->initDefaults();
+    canvas->setTime(o.time);
+    canvas->setLatitude(o.latitude);
+
+    orvix::sfModel model;
+    model.setD3dd(canvas->d3dd());
+    model.setTextureSearchPath(QStringLiteral("..\\textures\\"));
+    model.setFileName(o.shape);
+    if (!model.info().isEmpty()) error(QStringLiteral("%1: %2").arg(o.shape, model.info()));
+    model.setMatrix(halfTurn());
+    float x = 0, y = 0, z = 0, r = 0;
+    model.getSphere(x, y, z, r);
+    canvas->setCamera(2 * r, 2, 0, x, y, z, 0, 1, 0);
+    QCoreApplication::processEvents();
+
+    if (!canvas->beginScene()) {
+        error(QStringLiteral("render: el dispositivo no puede dibujar ahora"));
+        return 1;
+    }
+    model.showModel(o.lod, -1);
+    canvas->endScene();
+    QImage frame = canvas->d3dd()->readFrontBuffer();
+    if (frame.isNull()) frame = canvas->d3dd()->readBackBuffer();
+    if (frame.isNull() || !frame.save(o.out, "PNG")) {
+        error(QStringLiteral("%1: no se puede escribir la imagen").arg(o.out));
+        return 2;
+    }
+    return model.info().isEmpty() ? 0 : 1;
+}
+
+} // namespace kestrin::cli

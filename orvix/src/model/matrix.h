@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cmath>
+
+namespace orvix::model {
+
+// A 4x4 matrix in the row-vector convention: a point is multiplied on the left and the
+// translation is the fourth row, as the shape files and the device take them.
+struct Mat4 {
+    float m[4][4] = {};
+
+    static Mat4 identity() {
+        Mat4 r;
+        for (int i = 0; i < 4; ++i)
+            r.m[i][i] = 1.0f;
+        return r;
+    }
+};
+
+inline Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// The point times the matrix, divided by the resulting w.
+inline Vec3 transformCoord(const Vec3& v, const Mat4& m) {
+    const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
+    const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
+    const float z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2];
+    const float w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
+    return {x / w, y / w, z / w};
+}
+
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+};
+
+// Spherical interpolation along the shorter arc, then normalised: the keys of a rotation
+// track are unit quaternions, so the normalisation only wipes out rounding.
+inline Quat slerp(const Quat& a, Quat b, float t) {
+    float cosom = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (cosom < 0.0f) {
+        cosom = -cosom;
+        b = {-b.x, -b.y, -b.z, -b.w};
+    }
+    float s0 = 1.0f - t, s1 = t;
+    if (1.0f - cosom > 1e-6f) {
+        const float omega = std::acos(cosom);
+        const float sinom = std::sin(omega);
+        s0 = std::sin((1.0f - t) * omega) / sinom;
+        s1 = std::sin(t * omega) / sinom;
+    }
+    Quat q{s0 * a.x + s1 * b.x, s0 * a.y + s1 * b.y, s0 * a.z + s1 * b.z, s0 * a.w + s1 * b.w};
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (len > 0.0f) q = {q.x / len, q.y / len, q.z / len, q.w / len};
+    return q;
+}
+
+// The rotation of a unit quaternion, row-vector convention (the upper 3x3 of the matrix).
+inline Mat4 rotationOf(const Quat& q) {
+    Mat4 r = Mat4::identity();
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    r.m[0][0] = 1 - 2 * (yy + zz);
+    r.m[0][1] = 2 * (xy + wz);
+    r.m[0][2] = 2 * (xz - wy);
+    r.m[1][0] = 2 * (xy - wz);
+    r.m[1][1] = 1 - 2 * (xx + zz);
+    r.m[1][2] = 2 * (yz + wx);
+    r.m[2][0] = 2 * (xz + wy);
+    r.m[2][1] = 2 * (yz - wx);
+    r.m[2][2] = 1 - 2 * (xx + yy);
+    return r;
+}
+
+} // namespace orvix::model
