@@ -1,10 +1,10 @@
 #include "core/rutasimulador.h"
 
-#include "core/pathcase.h"
 #include "core/settings.h"
 #include "core/wine.h"
 
 #include <QFileInfo>
+#include <orvix/pathcase.h>
 
 #ifdef Q_OS_WIN
 #include <QSettings>
@@ -35,7 +35,7 @@ QString registryValue() {
             QStringLiteral("Path"));
     if (!value || value->isEmpty()) return {};
     const std::optional<QString> native = wine::nativePath(prefix, *value);
-    return native ? resolveNoCase(*native) : QString();
+    return native ? orvix::resolveNoCase(*native) : QString();
 #endif
 }
 
@@ -46,7 +46,7 @@ QString withSlash(QString folder) {
 }
 
 bool holdsFile(const QString& folder, const QString& name) {
-    const std::optional<QString> found = findNoCase(withSlash(folder) + name);
+    const std::optional<QString> found = orvix::findNoCase(withSlash(folder) + name);
     return found && QFileInfo(*found).isFile();
 }
 
@@ -54,7 +54,7 @@ bool holdsFile(const QString& folder, const QString& name) {
 
 QString registryInstallFolder() {
     const QString value = registryValue();
-    return value.isEmpty() ? QString() : withSlash(fromDataPath(value));
+    return value.isEmpty() ? QString() : withSlash(orvix::fromDataPath(value));
 }
 
 bool isMstsFolder(const QString& folder) {

@@ -1,7 +1,6 @@
 #include "ui/nuevoobjeto.h"
 
 #include "core/dialogs.h"
-#include "core/pathcase.h"
 #include "ui/camposobjeto.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
@@ -11,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <orvix/pathcase.h>
 
 namespace kestrin {
 
@@ -65,7 +65,7 @@ void nuevoobjeto::tipoelegido() {
 void nuevoobjeto::explorar() {
     const QString shapes = owner_.carpetaref() + QStringLiteral("shapes/");
     const std::optional<QString> chosen = owner_.dialogos().file(
-        this, {FileRequest::Kind::open, QStringLiteral("Abrir"), resolveNoCase(shapes),
+        this, {FileRequest::Kind::open, QStringLiteral("Abrir"), orvix::resolveNoCase(shapes),
                QStringLiteral("Objetos 3D |*.s| Texturas |*.ace"), false, QString()});
     if (chosen) Frame4->Text1->setText(QFileInfo(*chosen).fileName());
 }

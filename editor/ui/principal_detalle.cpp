@@ -2,7 +2,6 @@
 // its shape to the external viewer.
 
 #include "core/dialogs.h"
-#include "core/pathcase.h"
 #include "core/programstart.h"
 #include "core/settings.h"
 #include "ui/camposobjeto.h"
@@ -12,11 +11,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <orvix/pathcase.h>
 
 namespace kestrin {
 
 QString principal::rutaforma(const QString& archivo) const {
-    return resolveNoCase(carpetaref_ + QStringLiteral("shapes/") + fromDataPath(archivo));
+    return orvix::resolveNoCase(carpetaref_ + QStringLiteral("shapes/") +
+                                orvix::fromDataPath(archivo));
 }
 
 QString principal::seleccionado() const {

@@ -4,7 +4,6 @@
 #include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/funciones.h"
-#include "core/pathcase.h"
 #include "core/refformat.h"
 #include "core/rutasimulador.h"
 #include "core/settings.h"
@@ -17,6 +16,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
+#include <orvix/pathcase.h>
 
 namespace kestrin {
 
@@ -80,7 +80,7 @@ void principal::abrirref() {
     QString base = rutasimulador(dialogs_, this);
     if (base.isEmpty()) base = QDir::currentPath();
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/'); // a setting may lack it
-    const std::optional<QString> routes = findNoCase(base + QStringLiteral("routes/"));
+    const std::optional<QString> routes = orvix::findNoCase(base + QStringLiteral("routes/"));
     const QString start = routes && QFileInfo(*routes).isDir() ? *routes : base;
 
     const std::optional<QString> chosen =

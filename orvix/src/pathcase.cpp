@@ -5,42 +5,62 @@
 
 namespace orvix {
 
-namespace {
-
-// The entry of `folder` named `name` in any case; the exact spelling wins, then the first
-// in name order so the answer never depends on the order the folder lists.
-QString findEntry(const QString& folder, const QString& name) {
-    if (QFileInfo::exists(folder + QLatin1Char('/') + name)) return name;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
-    return {};
+QString fromDataPath(QString path) {
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-} // namespace
+const QHash<QString, QString>& NoCasePaths::listing(const QString& folder) {
+    auto it = listings_.find(folder);
+    if (it != listings_.end()) return *it;
+    QHash<QString, QString> names;
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // insert() replaces, so walking backwards lets the first in name order win.
+    for (auto e = entries.crbegin(); e != entries.crend(); ++e)
+        names.insert(e->toLower(), *e);
+    return *listings_.insert(folder, std::move(names));
+}
+
+std::optional<QString> NoCasePaths::find(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    if (QFileInfo::exists(path)) return path;
+
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QString found = absolute ? QStringLiteral("/") : QString();
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString next = found + part;
+        if (part != u"." && part != u".." && !QFileInfo::exists(next)) {
+            const auto& names = listing(found);
+            const auto match = names.constFind(part.toLower());
+            if (match == names.cend()) return std::nullopt;
+            next = found + *match;
+        }
+        found = next;
+        if (i + 1 < parts.size()) found += QLatin1Char('/');
+    }
+    if (path.endsWith(QLatin1Char('/')) && !found.endsWith(QLatin1Char('/')))
+        found += QLatin1Char('/');
+    return found;
+}
+
+std::optional<QString> findNoCase(const QString& path) {
+    return NoCasePaths().find(path);
+}
+
+QString resolveNoCase(const QString& path) {
+    return findNoCase(path).value_or(path);
+}
 
 QString resolvePathCase(const QString& path, const QString& base) {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString p = fromDataPath(path);
     if (p.isEmpty()) return {};
     if (QDir::isRelativePath(p))
         p = (base.isEmpty() ? QDir::currentPath() : base) + QLatin1Char('/') + p;
-    if (QFileInfo::exists(p)) return QDir::cleanPath(p);
-
-    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString at = QStringLiteral("/");
-    for (const QString& part : parts) {
-        QString next;
-        if (part == u"." || part == u"..") {
-            next = part;
-        } else {
-            next = findEntry(at, part);
-            if (next.isEmpty()) return {};
-        }
-        at = at.endsWith(QLatin1Char('/')) ? at + next : at + QLatin1Char('/') + next;
-    }
-    return QFileInfo::exists(at) ? QDir::cleanPath(at) : QString();
+    const std::optional<QString> found = findNoCase(p);
+    return found ? QDir::cleanPath(*found) : QString();
 }
 
 } // namespace orvix

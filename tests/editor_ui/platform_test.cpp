@@ -3,7 +3,6 @@
 
 #include "core/catalogue.h"
 #include "core/dialogs.h"
-#include "core/pathcase.h"
 #include "core/programstart.h"
 #include "core/rutasimulador.h"
 #include "core/scripteddialogs.h"
@@ -15,6 +14,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <orvix/pathcase.h>
 
 using namespace kestrin;
 
@@ -84,9 +84,9 @@ TEST(NoCasePaths, FindsNamesLetterCaseAside) {
         {QString(), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(findNoCase(c.asked), c.found) << c.asked.toStdString();
-    EXPECT_EQ(resolveNoCase(r + "/route/shapes/nada.s"), r + "/route/shapes/nada.s");
-    EXPECT_EQ(fromDataPath(QStringLiteral("..\\textures\\")), u"../textures/");
+        EXPECT_EQ(orvix::findNoCase(c.asked), c.found) << c.asked.toStdString();
+    EXPECT_EQ(orvix::resolveNoCase(r + "/route/shapes/nada.s"), r + "/route/shapes/nada.s");
+    EXPECT_EQ(orvix::fromDataPath(QStringLiteral("..\\textures\\")), u"../textures/");
 }
 
 TEST(WineRegistry, ReadsEscapedStringValues) {
