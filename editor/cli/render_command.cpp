@@ -1,13 +1,12 @@
 // render: one frame of a shape drawn offscreen with the scene of the editor's preview.
 
 #include "cli/commands.h"
+#include "ui/visor3d.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QWidget>
-#include <cmath>
-#include <numbers>
 #include <orvix/sfCanvas.h>
 #include <orvix/sfModel.h>
 
@@ -55,17 +54,6 @@ bool parseOptions(const QStringList& args, RenderOptions& o) {
     return true;
 }
 
-// The half turn about the vertical axis that the preview gives every model.
-orvix::D3DMATRIX halfTurn() {
-    const float a = std::numbers::pi_v<float>;
-    orvix::D3DMATRIX r = orvix::identityMatrix();
-    r.m[0][0] = std::cos(a);
-    r.m[0][2] = -std::sin(a);
-    r.m[2][0] = std::sin(a);
-    r.m[2][2] = std::cos(a);
-    return r * orvix::identityMatrix();
-}
-
 } // namespace
 
 bool needsGui(const QStringList& args) {
@@ -85,15 +73,13 @@ int render(const QStringList& args) {
         return 1;
     }
 
-    // The preview's viewport, as its window stores it (the sky stays off), drawn without
-    // showing on screen.
+    // The preview's viewport as the main window makes it, sized as asked and drawn without
+    // showing on screen; then exactly the preview's steps.
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(o.width, o.height);
-    auto* canvas = new orvix::sfCanvas(&window);
-    canvas->resize(o.width, o.height);
-    canvas->setBackColor(0xC0C0C0);
-    canvas->fogFactor = 0;
+    orvix::sfCanvas* canvas = visor3d::crear(&window);
+    canvas->setGeometry(0, 0, o.width, o.height);
     window.show();
 
     canvas->Startup();
@@ -102,34 +88,20 @@ int render(const QStringList& args) {
         error(QStringLiteral("render: no se puede crear un contexto OpenGL 3.3"));
         return 1;
     }
-    canvas->initDefaults();
-    canvas->setTime(o.time);
-    canvas->setLatitude(o.latitude);
-
-    orvix::sfModel model;
-    model.setD3dd(canvas->d3dd());
-    model.setTextureSearchPath(QStringLiteral("..\\textures\\"));
-    model.setFileName(o.shape);
-    if (!model.info().isEmpty()) error(QStringLiteral("%1: %2").arg(o.shape, model.info()));
-    model.setMatrix(halfTurn());
-    float x = 0, y = 0, z = 0, r = 0;
-    model.getSphere(x, y, z, r);
-    canvas->setCamera(2 * r, 2, 0, x, y, z, 0, 1, 0);
-    QCoreApplication::processEvents();
-
-    if (!canvas->beginScene()) {
+    std::unique_ptr<orvix::sfModel> model;
+    visor3d::vermodelo(*canvas, model, o.shape, {o.lod, o.time, o.latitude});
+    if (!model->info().isEmpty()) error(QStringLiteral("%1: %2").arg(o.shape, model->info()));
+    if (!canvas->d3dd() || canvas->d3dd()->TestCooperativeLevel() != orvix::D3D_OK) {
         error(QStringLiteral("render: el dispositivo no puede dibujar ahora"));
         return 1;
     }
-    model.showModel(o.lod, -1);
-    canvas->endScene();
     QImage frame = canvas->d3dd()->readFrontBuffer();
     if (frame.isNull()) frame = canvas->d3dd()->readBackBuffer();
     if (frame.isNull() || !frame.save(o.out, "PNG")) {
         error(QStringLiteral("%1: no se puede escribir la imagen").arg(o.out));
         return 2;
     }
-    return model.info().isEmpty() ? 0 : 1;
+    return model->info().isEmpty() ? 0 : 1;
 }
 
 } // namespace kestrin::cli

@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <orvix/sfCanvas.h>
+#include <orvix/sfModel.h>
 
 namespace kestrin {
 

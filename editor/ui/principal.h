@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -16,6 +17,11 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+
+namespace orvix {
+class sfCanvas;
+class sfModel;
+} // namespace orvix
 
 namespace kestrin {
 
@@ -69,7 +75,7 @@ public:
     QListWidget* objetos;
     QPushButton *Command1, *Command2, *Command3;
     QWidget* Picture1;
-    QWidget* sfCanvas1;
+    orvix::sfCanvas* sfCanvas1;
     QProgressBar* progreso;
     BarraEstado* barraestado;
 
@@ -111,6 +117,7 @@ private:
     QString rutaref_;
     QString carpetaref_;
     bool cambios_ = false;
+    std::unique_ptr<orvix::sfModel> modelo_; // the preview's model, new at every selection
 
     int progressMaximum_ = 0;
     int progressValue_ = 0;

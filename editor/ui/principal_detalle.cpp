@@ -58,7 +58,7 @@ void principal::seleccion(int row) {
             Qt::QueuedConnection);
         return;
     }
-    visor3d::vermodelo(sfCanvas1, rutaforma(archivo));
+    visor3d::vermodelo(*sfCanvas1, modelo_, rutaforma(archivo));
     mostrardatos(archivo, rows);
     Frame4->setEnabled(true);
     Frame5->setEnabled(true);

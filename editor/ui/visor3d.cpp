@@ -2,7 +2,11 @@
 
 #include "ui/twips.h"
 
+#include <QCoreApplication>
+#include <numbers>
+#include <orvix/d3dx.h>
 #include <orvix/sfCanvas.h>
+#include <orvix/sfModel.h>
 
 namespace kestrin::visor3d {
 
@@ -25,9 +29,15 @@ orvix::MemoryPropertyBag designValues() {
     return bag;
 }
 
+void pintarmodelo(orvix::sfCanvas& lienzo, orvix::sfModel& modelo, int lod) {
+    if (!lienzo.beginScene()) return; // the device cannot draw now: the frame is skipped
+    modelo.showModel(lod, -1);
+    lienzo.endScene();
+}
+
 } // namespace
 
-QWidget* crear(QWidget* marco) {
+orvix::sfCanvas* crear(QWidget* marco) {
     auto* lienzo = new orvix::sfCanvas(marco);
     lienzo->setObjectName(QStringLiteral("sfCanvas1"));
     lienzo->setGeometry(twips(120, 240, 2295, 1935));
@@ -36,6 +46,29 @@ QWidget* crear(QWidget* marco) {
     return lienzo;
 }
 
-void vermodelo(QWidget*, const QString&) {}
+void vermodelo(orvix::sfCanvas& lienzo, std::unique_ptr<orvix::sfModel>& modelo,
+               const QString& rutaforma, const Escena& escena) {
+    lienzo.Startup();
+    lienzo.initDefaults();
+    lienzo.setTime(escena.time);
+    lienzo.setLatitude(escena.latitude);
+
+    modelo = std::make_unique<orvix::sfModel>(); // the previous model goes now
+    modelo->setD3dd(lienzo.d3dd());
+    modelo->setTextureSearchPath(QStringLiteral("..\\textures\\"));
+    modelo->setFileName(rutaforma);
+
+    // Half a turn about the vertical axis: X and Z change sign, Y stays.
+    const orvix::D3DMATRIX giro = orvix::D3DXMatrixRotationY(std::numbers::pi_v<float>);
+    modelo->setMatrix(giro * orvix::identityMatrix());
+
+    float x = 0, y = 0, z = 0, r = 0;
+    modelo->getSphere(x, y, z, r);
+    // The eye stands at twice the radius along X, not offset by the centre, and looks at it.
+    lienzo.setCamera(2 * r, 2, 0, x, y, z, 0, 1, 0);
+
+    QCoreApplication::processEvents(); // let the list repaint before the frame is drawn
+    pintarmodelo(lienzo, *modelo, escena.lod);
+}
 
 } // namespace kestrin::visor3d

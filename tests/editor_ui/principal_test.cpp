@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <orvix/sfCanvas.h>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>

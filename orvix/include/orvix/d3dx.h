@@ -18,6 +18,7 @@ D3DMATRIX D3DXMatrixLookAtLH(const D3DVECTOR& eye, const D3DVECTOR& at, const D3
 D3DMATRIX D3DXMatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
 D3DMATRIX D3DXMatrixOrthoLH(float width, float height, float zNear, float zFar);
 D3DMATRIX D3DXMatrixRotationX(float angle);
+D3DMATRIX D3DXMatrixRotationY(float angle);
 D3DMATRIX D3DXMatrixRotationZ(float angle);
 // The point times the matrix, divided by the resulting w.
 D3DVECTOR D3DXVec3TransformCoord(const D3DVECTOR& v, const D3DMATRIX& m);

@@ -51,6 +51,10 @@ D3DMATRIX D3DXMatrixRotationX(float angle) {
     return fromGlm(glm::rotate(glm::mat4(1.0f), angle, glm::vec3(1, 0, 0)));
 }
 
+D3DMATRIX D3DXMatrixRotationY(float angle) {
+    return fromGlm(glm::rotate(glm::mat4(1.0f), angle, glm::vec3(0, 1, 0)));
+}
+
 D3DMATRIX D3DXMatrixRotationZ(float angle) {
     return fromGlm(glm::rotate(glm::mat4(1.0f), angle, glm::vec3(0, 0, 1)));
 }
