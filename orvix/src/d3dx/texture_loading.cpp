@@ -189,6 +189,7 @@ HRESULT D3DXLoadSurfaceFromMemory(Texture& texture, UINT level, const void* src,
 
 HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName, TexturePtr& texture) {
     texture.reset();
+    if (fileName.isEmpty()) return D3DXERR_INVALIDDATA; // no image named: nothing to open
     QFile file(fileName);
     constexpr qint64 kMaxFile = 256 * 1024 * 1024;
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) return D3DXERR_INVALIDDATA;
