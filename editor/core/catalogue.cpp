@@ -246,9 +246,12 @@ Catalogue Catalogue::rebuild(const QString& path) {
         fail(c->db, QStringLiteral("No se puede preparar el catálogo"));
 
     // Exclusive: the file is this editor's alone while open. The sort of a whole table for a save
-    // stays in memory instead of spilling to encrypted temporary files.
+    // stays in memory instead of spilling to encrypted temporary files. The catalogue is a
+    // scratch copy rebuilt at every opening and never read after its editor has gone, so
+    // waiting for the disk at each commit would buy nothing: the REF file is what lasts.
     exec(c->db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY;"
-                "PRAGMA cache_size = -65536");
+                "PRAGMA cache_size = -65536; PRAGMA synchronous = OFF;"
+                "PRAGMA journal_mode = MEMORY");
     const QString columns = columnDefinitions();
     const QByteArray schema = QStringLiteral("BEGIN;"
                                              "CREATE TABLE abrir (%1);"
