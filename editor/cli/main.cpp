@@ -42,19 +42,20 @@ void printHelp() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Drawing needs a GUI application, and that needs a display; everything else runs
-    // anywhere.
+    // Drawing needs a GUI application; everything else runs anywhere. Without a usable
+    // display the GUI application falls back to the offscreen platform instead of aborting,
+    // and render then says that it has no OpenGL context.
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const bool display = qEnvironmentVariableIsSet("DISPLAY") ||
-                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                         qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     std::unique_ptr<QCoreApplication> app;
-    if (kestrin::cli::needsGui(raw) && display)
+    if (kestrin::cli::needsGui(raw)) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
         app = std::make_unique<QApplication>(argc, argv);
-    else
+    } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("kestrin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
 

@@ -67,11 +67,6 @@ int render(const QStringList& args) {
                              "[--time T] [--latitude L]"));
         return 2;
     }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        error(QStringLiteral("render: no hay pantalla; hace falta un escritorio o Xvfb con "
-                             "OpenGL (por ejemplo: xvfb-run -a kestrin-cli render ...)"));
-        return 1;
-    }
 
     // The preview's viewport as the main window makes it, sized as asked and drawn without
     // showing on screen; then exactly the preview's steps.
@@ -85,7 +80,9 @@ int render(const QStringList& args) {
     canvas->Startup();
     if (!canvas->OK() || !canvas->d3dd() ||
         canvas->d3dd()->mode() == orvix::Device::Mode::Headless) {
-        error(QStringLiteral("render: no se puede crear un contexto OpenGL 3.3"));
+        error(QStringLiteral("render: no se puede crear un contexto OpenGL 3.3; hace falta un "
+                             "escritorio o Xvfb (por ejemplo: xvfb-run -a kestrin-cli render "
+                             "...)"));
         return 1;
     }
     std::unique_ptr<orvix::sfModel> model;

@@ -12,8 +12,10 @@
 
 namespace {
 
-int cli(const QStringList& args, QByteArray* err = nullptr) {
+int cli(const QStringList& args, QByteArray* err = nullptr,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(KESTRIN_CLI), args);
     p.waitForFinished(60000);
     if (err) *err = p.readAllStandardError();
@@ -74,6 +76,19 @@ TEST(Render, UsageAndMissingShape) {
     QByteArray err;
     EXPECT_EQ(cli({"render", dir.filePath("none.s"), dir.filePath("x.png")}, &err), 1);
     EXPECT_TRUE(err.contains("Error 53")) << err.constData();
+}
+
+TEST(Render, WithoutADisplayItSaysSoInsteadOfAborting) {
+    QTemporaryDir dir;
+    for (const char* display : {"", ":97"}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("DISPLAY", display);
+        QByteArray err;
+        EXPECT_EQ(cli({"render", dir.filePath("none.s"), dir.filePath("x.png")}, &err, env), 1);
+        EXPECT_TRUE(err.contains("OpenGL")) << err.constData();
+    }
 }
 
 } // namespace
