@@ -5,6 +5,7 @@
 #include "model_fixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,8 +13,9 @@
 
 namespace {
 
-int cli(const QStringList& args, QByteArray* err = nullptr) {
+int cli(const QStringList& args, QByteArray* err = nullptr, const QString& workDir = {}) {
     QProcess p;
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     p.start(QStringLiteral(KESTRIN_CLI), args);
     p.waitForFinished(60000);
     if (err) *err = p.readAllStandardError();
@@ -64,6 +66,19 @@ TEST(Render, ShapeWithItsTexturesFromTheRoute) {
     const QColor c = img.pixelColor(60, 50);
     EXPECT_GT(c.red(), 100);
     EXPECT_LT(c.green(), c.red() / 2);
+}
+
+TEST(Render, RelativeImageNameIsTakenFromTheCurrentFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("route/shapes")));
+    fixtures::ShapeText s;
+    ASSERT_TRUE(fixtures::writeFile(dir.filePath("route/shapes/a.s"), s.file()));
+    QByteArray err;
+    ASSERT_EQ(cli({"render", "route/shapes/a.s", "a.png", "--size", "40x30"}, &err, dir.path()), 0)
+        << err.constData();
+    // Not beside the shape, where the load has moved the process.
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("a.png")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("route/shapes/a.png")));
 }
 
 TEST(Render, UsageAndMissingShape) {
