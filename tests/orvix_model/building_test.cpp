@@ -177,12 +177,13 @@ TEST_F(Building, Animations) {
     ASSERT_EQ(load(m, shape), QString());
     const auto& d = sfModelAccess::model(m);
     EXPECT_EQ(m.animationRate(), 30);
-    // Halfway through: halfway along the track and half of the quarter turn about y.
+    // Halfway through: halfway along the track and half of the quarter turn about y, in the
+    // sense of the inverted key (x turns towards +z).
     const auto half = orvix::model::local(d, 1, 0.5f);
     EXPECT_FLOAT_EQ(half.m[3][0], 10.0f);
     EXPECT_FLOAT_EQ(half.m[3][2], -2.0f);
     EXPECT_NEAR(half.m[0][0], std::cos(0.25 * M_PI), 1e-5);
-    EXPECT_NEAR(half.m[0][2], -std::sin(0.25 * M_PI), 1e-5);
+    EXPECT_NEAR(half.m[0][2], std::sin(0.25 * M_PI), 1e-5);
     // The static pose, and past the last key the last key holds.
     EXPECT_FLOAT_EQ(orvix::model::local(d, 1, -1).m[3][0], 10.0f);
     EXPECT_FLOAT_EQ(orvix::model::local(d, 1, 0).m[3][0], 0.0f);
