@@ -50,7 +50,9 @@ bool parseOptions(const QStringList& args, RenderOptions& o) {
     }
     if (files.size() != 2) return false;
     o.shape = QFileInfo(files[0]).absoluteFilePath();
-    o.out = files[1];
+    // Loading the shape moves the process into the shape's folder: a relative image name
+    // is fixed against the folder the user gave it in, before that happens.
+    o.out = QFileInfo(files[1]).absoluteFilePath();
     return true;
 }
 

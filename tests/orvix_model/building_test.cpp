@@ -161,6 +161,12 @@ TEST_F(Building, Animations) {
          "shape_named_geometry ( x 0 ) )",
          0},
         {"animated", fixtures::animations(8, "anim_node MAIN ( controllers ( 0 ) ) " + keys, 2), 8},
+        // An empty list holds no animation: the block after it is not taken for one.
+        {"empty animations block", "animations ( 0 )", 0},
+        {"empty animations block, another after",
+         "animations ( 0 ) shape_named_data ( shape_named_data_header ( 9 ) "
+         "shape_named_geometry ( x 0 ) )",
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -169,6 +175,7 @@ TEST_F(Building, Animations) {
         orvix::sfModel m;
         ASSERT_EQ(load(m, shape), QString());
         EXPECT_EQ(m.animationFrames(), row.frames);
+        EXPECT_EQ(m.numLODs(), 1);
     }
 
     ShapeText shape;
@@ -177,12 +184,13 @@ TEST_F(Building, Animations) {
     ASSERT_EQ(load(m, shape), QString());
     const auto& d = sfModelAccess::model(m);
     EXPECT_EQ(m.animationRate(), 30);
-    // Halfway through: halfway along the track and half of the quarter turn about y.
+    // Halfway through: halfway along the track and half of the quarter turn about y, in the
+    // sense of the inverted key (x turns towards +z).
     const auto half = orvix::model::local(d, 1, 0.5f);
     EXPECT_FLOAT_EQ(half.m[3][0], 10.0f);
     EXPECT_FLOAT_EQ(half.m[3][2], -2.0f);
     EXPECT_NEAR(half.m[0][0], std::cos(0.25 * M_PI), 1e-5);
-    EXPECT_NEAR(half.m[0][2], -std::sin(0.25 * M_PI), 1e-5);
+    EXPECT_NEAR(half.m[0][2], std::sin(0.25 * M_PI), 1e-5);
     // The static pose, and past the last key the last key holds.
     EXPECT_FLOAT_EQ(orvix::model::local(d, 1, -1).m[3][0], 10.0f);
     EXPECT_FLOAT_EQ(orvix::model::local(d, 1, 0).m[3][0], 0.0f);
@@ -329,6 +337,22 @@ TEST_F(Building, ShapeBlockWithFewerChildrenBuildsWhatItHas) {
     m.getSphere(x, y, z, r);
     EXPECT_EQ(r, 4.0f);
     EXPECT_EQ(m.getBoundingBox(x, y, z, r, r, r), 9);
+}
+
+TEST_F(Building, EmptyLodControlsGiveNoLevels) {
+    // No lod_control to read: no levels, and the animations after the list still count.
+    std::string text = ShapeText().text();
+    text = text.substr(0, text.find("lod_controls (")) + "lod_controls ( 0 ) " +
+           fixtures::animations(4, "", 0) + " )";
+    const QString path = dir.filePath("nolevels.s");
+    ASSERT_TRUE(
+        fixtures::writeFile(path, fixtures::textShape(std::u16string(text.begin(), text.end()))));
+    orvix::sfModel m;
+    m.setFileName(path);
+    EXPECT_EQ(m.info(), QString());
+    EXPECT_EQ(m.numLODs(), 0);
+    EXPECT_EQ(m.nTextures(), 2);
+    EXPECT_EQ(m.animationFrames(), 4);
 }
 
 TEST_F(Building, HierarchyWithALoopDoesNotHang) {

@@ -1,5 +1,8 @@
 // Shapes and textures made by route and shape authors, with facts read off them by hand.
 
+#include "model/nodes.h"
+#include "sfModel_p.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -60,6 +63,28 @@ TEST_F(RealModels, CompressedShapes) {
     other.setFileName(shape("DB1z_a1t10mStrt.s"));
     ASSERT_EQ(other.info(), QString());
     EXPECT_GT(other.numLODs(), 0);
+}
+
+TEST_F(RealModels, FirstKeysGiveTheStaticPose) {
+    // The switch's levers and blades rest where their first keys put them: at animation
+    // time 0 every animated node stands as its static matrix has it.
+    orvix::sfModel m;
+    m.setFileName(shape("DK10f_A1tPnt5dLft_compressed.s"));
+    ASSERT_EQ(m.info(), QString());
+    const auto& d = orvix::detail::sfModelAccess::model(m);
+    ASSERT_EQ(d.animation.nodes.size(), d.matrices.size());
+    int animated = 0;
+    for (std::size_t n = 0; n < d.matrices.size(); ++n) {
+        if (d.animation.nodes[n].controllers.empty()) continue;
+        SCOPED_TRACE(d.animation.nodes[n].name.toStdString());
+        ++animated;
+        const auto posed = orvix::model::local(d, n, 0.0f);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_NEAR(posed.m[row][col], d.matrices[n].m[row][col], 1e-3)
+                    << row << "," << col;
+    }
+    EXPECT_EQ(animated, 6);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model_fixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,10 +13,11 @@
 
 namespace {
 
-int cli(const QStringList& args, QByteArray* err = nullptr,
+int cli(const QStringList& args, QByteArray* err = nullptr, const QString& workDir = {},
         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     p.start(QStringLiteral(KESTRIN_CLI), args);
     p.waitForFinished(60000);
     if (err) *err = p.readAllStandardError();
@@ -68,6 +70,19 @@ TEST(Render, ShapeWithItsTexturesFromTheRoute) {
     EXPECT_LT(c.green(), c.red() / 2);
 }
 
+TEST(Render, RelativeImageNameIsTakenFromTheCurrentFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("route/shapes")));
+    fixtures::ShapeText s;
+    ASSERT_TRUE(fixtures::writeFile(dir.filePath("route/shapes/a.s"), s.file()));
+    QByteArray err;
+    ASSERT_EQ(cli({"render", "route/shapes/a.s", "a.png", "--size", "40x30"}, &err, dir.path()), 0)
+        << err.constData();
+    // Not beside the shape, where the load has moved the process.
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("a.png")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("route/shapes/a.png")));
+}
+
 TEST(Render, UsageAndMissingShape) {
     EXPECT_EQ(cli({"render"}), 2);
     EXPECT_EQ(cli({"render", "a.s", "b.png", "--size", "big"}), 2);
@@ -86,7 +101,7 @@ TEST(Render, WithoutADisplayItSaysSoInsteadOfAborting) {
         env.remove("WAYLAND_DISPLAY");
         env.insert("DISPLAY", display);
         QByteArray err;
-        EXPECT_EQ(cli({"render", dir.filePath("none.s"), dir.filePath("x.png")}, &err, env), 1);
+        EXPECT_EQ(cli({"render", dir.filePath("none.s"), dir.filePath("x.png")}, &err, {}, env), 1);
         EXPECT_TRUE(err.contains("OpenGL")) << err.constData();
     }
 }

@@ -211,7 +211,12 @@ private:
 
     void readLodControls() {
         const BlockHeader controls = r_.enter();
-        r_.u32(); // count: only the first lod_control is read
+        // Only the first lod_control is read; an empty list has no levels at all, rather
+        // than taking whatever block follows for one.
+        if (count(controls, kMinBlock) == 0) {
+            r_.seek(controls.end);
+            return;
+        }
         const BlockHeader control = r_.enter();
         r_.skip(); // distance_levels_header
         const BlockHeader levels = r_.enter();
@@ -343,7 +348,8 @@ private:
     void readAnimations() {
         const BlockHeader next = r_.enter();
         if (next.id != shape::token::animations) return;
-        r_.u32(); // count: only the first animation is read
+        // Only the first animation is read; an empty list leaves the shape without one.
+        if (count(next, kMinBlock) == 0) return;
         const BlockHeader animation = r_.enter();
         m_.animation.frames = r_.i32();
         m_.animation.fps = r_.i32();

@@ -67,6 +67,13 @@ inline Quat slerp(const Quat& a, Quat b, float t) {
     return q;
 }
 
+// The inverse of a quaternion: its conjugate over its squared length.
+inline Quat inverse(const Quat& q) {
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (n <= 0.0f) return q;
+    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
+}
+
 // The rotation of a unit quaternion, row-vector convention (the upper 3x3 of the matrix).
 inline Mat4 rotationOf(const Quat& q) {
     Mat4 r = Mat4::identity();

@@ -58,9 +58,12 @@ Mat4 local(const ModelData& m, std::size_t n, float animTime) {
             for (std::size_t i = 0; i < 3; ++i)
                 mat.m[3][i] = a.v[i] + (b.v[i] - a.v[i]) * s.w;
         } else {
+            // The keys turn the other way round from the matrices: a node's static matrix is
+            // the pose of its first key only once the key is inverted (the switch levers and
+            // blades of real shapes show it), so every interpolated rotation is inverted.
             const Quat q =
                 slerp({a.v[0], a.v[1], a.v[2], a.v[3]}, {b.v[0], b.v[1], b.v[2], b.v[3]}, s.w);
-            const Mat4 r = rotationOf(q);
+            const Mat4 r = rotationOf(inverse(q));
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 4; ++col)
                     mat.m[row][col] = r.m[row][col];
