@@ -59,13 +59,17 @@ void vermodelo(orvix::sfCanvas& lienzo, std::unique_ptr<orvix::sfModel>& modelo,
     modelo->setFileName(rutaforma);
 
     // Half a turn about the vertical axis: X and Z change sign, Y stays.
-    const orvix::D3DMATRIX giro = orvix::D3DXMatrixRotationY(std::numbers::pi_v<float>);
-    modelo->setMatrix(giro * orvix::identityMatrix());
+    const orvix::D3DMATRIX mundo =
+        orvix::D3DXMatrixRotationY(std::numbers::pi_v<float>) * orvix::identityMatrix();
+    modelo->setMatrix(mundo);
 
     float x = 0, y = 0, z = 0, r = 0;
     modelo->getSphere(x, y, z, r);
-    // The eye stands at twice the radius along X, not offset by the centre, and looks at it.
-    lienzo.setCamera(2 * r, 2, 0, x, y, z, 0, 1, 0);
+    // The eye stands at twice the radius along X, not offset by the centre. It looks at the
+    // centre where the half turn has put it: the file's own centre lies on the other side of
+    // the axis, and a shape that is not centred on the origin would be out of view.
+    const orvix::D3DVECTOR centro = orvix::D3DXVec3TransformCoord({x, y, z}, mundo);
+    lienzo.setCamera(2 * r, 2, 0, centro.x, centro.y, centro.z, 0, 1, 0);
 
     QCoreApplication::processEvents(); // let the list repaint before the frame is drawn
     pintarmodelo(lienzo, *modelo, escena.lod);

@@ -33,41 +33,53 @@ TEST(Render, ShapeWithItsTexturesFromTheRoute) {
     ASSERT_TRUE(
         fixtures::writeFile(dir.filePath("route/TEXTURES/wall.ace"), fixtures::aceFile(red)));
 
-    // A square across the view sphere (centre 0, radius 1), seen from both sides, in the
-    // plane that faces the preview's camera.
-    fixtures::ShapeText s;
-    s.shaders = "1 named_shader ( TexDiff )";
-    s.points = "4 point ( 0 -1 -1 ) point ( 0 1 -1 ) point ( 0 -1 1 ) point ( 0 1 1 )";
-    s.normals = "1 vector ( -1 0 0 )"; // towards the camera after the half turn
-    s.uvPoints = "1 uv_point ( 0.5 0.5 )";
-    s.matrices = "1 matrix MAIN ( 1 0 0 0 1 0 0 0 1 0 0 0 )";
-    s.images = "1 image ( wall.ace )";
-    s.textures = "1 texture ( 0 0 0 ff000000 )";
-    s.vtxStates = "1 vtx_state ( 00000000 0 -5 0 00000002 )";
-    s.primStates = "1 prim_state ( 00000000 0 tex_idxs ( 1 0 ) 0 0 0 )";
-    s.hierarchy = "1 -1";
-    s.vertices = "4 vertex ( 00000000 0 0 ffffffff ff000000 vertex_uvs ( 1 0 ) ) "
-                 "vertex ( 00000000 1 0 ffffffff ff000000 vertex_uvs ( 1 0 ) ) "
-                 "vertex ( 00000000 2 0 ffffffff ff000000 vertex_uvs ( 1 0 ) ) "
-                 "vertex ( 00000000 3 0 ffffffff ff000000 vertex_uvs ( 1 0 ) )";
-    s.primitives = "1 indexed_trilist ( vertex_idxs ( 12 0 1 2 2 1 3 0 2 1 2 3 1 ) normal_idxs "
-                   "( 4 0 0 0 0 ) flags ( 4 0 0 0 0 ) )";
-    std::string text = s.text();
-    text.replace(text.find("vector ( 1 2 3 ) 10"), 19, "vector ( 0 0 0 ) 1");
-    const QString shape = dir.filePath("route/shapes/wall.s");
-    ASSERT_TRUE(
-        fixtures::writeFile(shape, fixtures::textShape(std::u16string(text.begin(), text.end()))));
+    // A square across the view sphere (radius 1), seen from both sides, facing the preview's
+    // camera: once centred on the origin, across x; once 40 along z, across z, where the half
+    // turn takes it to the other side of the axis and the camera must follow it there.
+    struct Case {
+        int centre;
+        const char* points;
+    };
+    const Case cases[] = {
+        {0, "4 point ( 0 -1 -1 ) point ( 0 1 -1 ) point ( 0 -1 1 ) point ( 0 1 1 )"},
+        {40, "4 point ( -1 -1 40 ) point ( -1 1 40 ) point ( 1 -1 40 ) point ( 1 1 40 )"},
+    };
+    for (const auto& [centre, points] : cases) {
+        fixtures::ShapeText s;
+        s.shaders = "1 named_shader ( TexDiff )";
+        s.points = points;
+        s.normals = "1 vector ( -1 0 0 )"; // towards the camera after the half turn
+        s.uvPoints = "1 uv_point ( 0.5 0.5 )";
+        s.matrices = "1 matrix MAIN ( 1 0 0 0 1 0 0 0 1 0 0 0 )";
+        s.images = "1 image ( wall.ace )";
+        s.textures = "1 texture ( 0 0 0 ff000000 )";
+        s.vtxStates = "1 vtx_state ( 00000000 0 -5 0 00000002 )";
+        s.primStates = "1 prim_state ( 00000000 0 tex_idxs ( 1 0 ) 0 0 0 )";
+        s.hierarchy = "1 -1";
+        s.vertices = "4 vertex ( 00000000 0 0 ffffffff ff000000 vertex_uvs ( 1 0 ) ) "
+                     "vertex ( 00000000 1 0 ffffffff ff000000 vertex_uvs ( 1 0 ) ) "
+                     "vertex ( 00000000 2 0 ffffffff ff000000 vertex_uvs ( 1 0 ) ) "
+                     "vertex ( 00000000 3 0 ffffffff ff000000 vertex_uvs ( 1 0 ) )";
+        s.primitives = "1 indexed_trilist ( vertex_idxs ( 12 0 1 2 2 1 3 0 2 1 2 3 1 ) "
+                       "normal_idxs ( 4 0 0 0 0 ) flags ( 4 0 0 0 0 ) )";
+        std::string text = s.text();
+        text.replace(text.find("vector ( 1 2 3 ) 10"), 19,
+                     "vector ( 0 0 " + std::to_string(centre) + " ) 1");
+        const QString shape = dir.filePath("route/shapes/wall.s");
+        ASSERT_TRUE(fixtures::writeFile(
+            shape, fixtures::textShape(std::u16string(text.begin(), text.end()))));
 
-    const QString out = dir.filePath("wall.png");
-    QByteArray err;
-    ASSERT_EQ(cli({"render", shape, out, "--size", "120x100"}, &err), 0) << err.constData();
-    const QImage img(out);
-    ASSERT_EQ(img.size(), QSize(120, 100));
-    // The preview's grey around the shape; the red texture, lit by day, in the middle.
-    EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0xC0C0C0u);
-    const QColor c = img.pixelColor(60, 50);
-    EXPECT_GT(c.red(), 100);
-    EXPECT_LT(c.green(), c.red() / 2);
+        const QString out = dir.filePath("wall.png");
+        QByteArray err;
+        ASSERT_EQ(cli({"render", shape, out, "--size", "120x100"}, &err), 0) << err.constData();
+        const QImage img(out);
+        ASSERT_EQ(img.size(), QSize(120, 100));
+        // The preview's grey around the shape; the red texture, lit by day, in the middle.
+        EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0xC0C0C0u) << centre;
+        const QColor c = img.pixelColor(60, 50);
+        EXPECT_GT(c.red(), 100) << centre;
+        EXPECT_LT(c.green(), c.red() / 2) << centre;
+    }
 }
 
 TEST(Render, RelativeImageNameIsTakenFromTheCurrentFolder) {
