@@ -107,6 +107,25 @@ TEST_F(CanvasScene, FogPullsADistantQuadTowardTheBackColourByItsDensity) {
     }
 }
 
+TEST_F(CanvasScene, UnderAnOrthographicViewFogFollowsTheDepthBufferNotTheEyeDistance) {
+    // Without a perspective w the table fog reads the 0..1 depth, which at 10 units of an
+    // 1800-unit range is almost nothing: the quad keeps its lit colour.
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    canvas->setBackColor(0x0000FF);
+    canvas->setOrthogonal(true);
+    const int lit = int(std::lround((80.0 / 255.0 + 0.5) * 255));
+    canvas->fogFactor = 0.5f;
+    canvas->setFog(eFog::Linear);
+    expectColor(frame([&] { drawTiltedQuad(); }), lit, lit, lit);
+    canvas->SetupPixelFog(3, 0.5f); // linear from depth 0.5 to 1
+    expectColor(frame([&] { drawTiltedQuad(); }), lit, lit, lit);
+    // Back in perspective the same fog reads the eye distance again.
+    canvas->setOrthogonal(false);
+    const QColor fogged = frame([&] { drawTiltedQuad(); });
+    expectColor(fogged, 255, 0, 0);
+}
+
 TEST_F(CanvasScene, SkyIsDrawnOnlyWhenAskedFor) {
     canvas->setTime(720);
     canvas->setCamera(0, 0, 0, 0, 0, 100, 0, 1, 0); // looking at the horizon

@@ -119,6 +119,7 @@ uniform bool uAlphaTest;
 uniform int uAlphaFunc;
 uniform int uAlphaRef;
 uniform int uFogMode;         // 0 none, 1 exp, 2 exp2, 3 linear
+uniform bool uFogZ;           // depth buffer z instead of eye depth
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform float uFogDensity;
@@ -167,7 +168,7 @@ void main() {
     if (uSpecularEnable) rgb = clamp(rgb + vSpecular.rgb, 0.0, 1.0);
     if (uAlphaTest && !passes(uAlphaFunc, int(floor(alpha * 255.0 + 0.5)), uAlphaRef)) discard;
     if (uFogMode != 0) {
-        float d = abs(vEyeDepth);
+        float d = uFogZ ? gl_FragCoord.z : abs(vEyeDepth);
         float f;
         if (uFogMode == 1) f = exp(-d * uFogDensity);
         else if (uFogMode == 2) f = exp(-(d * uFogDensity) * (d * uFogDensity));
