@@ -86,6 +86,21 @@ TEST_F(CanvasScene, DaylightLightsTheDefaultMaterialAtNoonAndAtNight) {
     expectColor(frame([&] { drawTiltedQuad(); }), grey, grey, blue);
 }
 
+TEST_F(CanvasScene, NormalsScaledByTheWorldAreRenormalisedOnlyWhenAsked) {
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    D3DMATRIX twice = identityMatrix();
+    twice.m[0][0] = twice.m[1][1] = twice.m[2][2] = 2;
+    canvas->d3dd()->SetTransform(D3DTS_WORLD, twice);
+    // The normals shrink to half: half the light, as the fixed pipeline gives it.
+    const double ambient = 80.0 / 255.0;
+    const int halved = int(std::lround((ambient + 0.25) * 255));
+    expectColor(frame([&] { drawTiltedQuad(); }), halved, halved, halved);
+    canvas->d3dd()->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+    const int full = int(std::lround((ambient + 0.5) * 255));
+    expectColor(frame([&] { drawTiltedQuad(); }), full, full, full);
+}
+
 TEST_F(CanvasScene, FogPullsADistantQuadTowardTheBackColourByItsDensity) {
     canvas->setLatitude(0);
     canvas->setTime(720);

@@ -436,6 +436,7 @@ void GlState::applyState(const DeviceState& s, bool depthBuffer, bool pretransfo
                    float(std::max<DWORD>(v.Width, 1)), float(std::max<DWORD>(v.Height, 1)));
     f->glUniform1i(loc(Uniform::uHasColor), (s.fvf & D3DFVF_DIFFUSE) != 0);
     f->glUniform1i(loc(Uniform::uHasNormal), (s.fvf & D3DFVF_NORMAL) != 0);
+    f->glUniform1i(loc(Uniform::uNormalize), rs[D3DRS_NORMALIZENORMALS] != 0);
     f->glUniform1i(loc(Uniform::uLighting), rs[D3DRS_LIGHTING] != 0);
     const auto& light = s.lights[0];
     f->glUniform1i(loc(Uniform::uLightOn), s.lightOn[0]);

@@ -18,6 +18,7 @@ uniform bool uPretransformed;
 uniform vec4 uViewport;       // x, y, width, height in pixels, top-left origin
 uniform bool uHasColor;
 uniform bool uHasNormal;
+uniform bool uNormalize;      // NORMALIZENORMALS: otherwise a scaled world scales the light
 uniform bool uLighting;
 uniform bool uLightOn;
 uniform vec3 uLightDir;       // towards the light, eye space
@@ -78,7 +79,7 @@ void main() {
     vec4 me = pick(uEmissiveSource, uMatEmissive, color1);
     vec3 n = uHasNormal ? uNormalMatrix * aNormal : vec3(0.0);
     float len = length(n);
-    if (len > 0.0) n /= len;
+    if (uNormalize && len > 0.0) n /= len;
     vec3 ambient = uAmbient.rgb + (uLightOn ? uLightAmbient.rgb : vec3(0.0));
     vec3 color = me.rgb + ma.rgb * ambient;
     vec3 highlight = vec3(0.0);
