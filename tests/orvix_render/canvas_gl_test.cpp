@@ -195,3 +195,22 @@ TEST_F(CanvasScene, StartupAgainRecoversAfterMinimiseAndFitsAResizedControl) {
     EXPECT_EQ(QSize(int(viewport.Width), int(viewport.Height)), now);
     expectColor(frame(), 255, 0, 0);
 }
+
+TEST(CanvasDevice, ADeviceKeptByAModelOutlivesItsControlWithoutCallingIt) {
+    QWidget window;
+    window.resize(120, 90);
+    auto* canvas = new sfCanvas(&window);
+    canvas->resize(120, 90);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas->Startup();
+    ASSERT_EQ(canvas->d3dd()->mode(), Device::Mode::Canvas);
+    const std::shared_ptr<Device> kept = canvas->d3dd();
+    delete canvas; // while shown: the device is not lost and still presents
+    EXPECT_EQ(kept->mode(), Device::Mode::Offscreen);
+    kept->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    EXPECT_EQ(kept->BeginScene(), D3D_OK);
+    EXPECT_EQ(kept->EndScene(), D3D_OK);
+    EXPECT_EQ(kept->Present(), D3D_OK);
+    EXPECT_EQ(kept->readFrontBuffer().pixel(60, 45) & 0xFFFFFF, 0x00FF00u);
+}
