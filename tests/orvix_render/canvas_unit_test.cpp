@@ -209,3 +209,28 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST(CanvasEvents, ADoubleClickEndsWithMouseUpNotAnotherClick) {
+    sfCanvas canvas;
+    canvas.resize(100, 80);
+    QStringList seen;
+    QObject::connect(&canvas, &sfCanvas::MouseDown, [&] { seen << "MouseDown"; });
+    QObject::connect(&canvas, &sfCanvas::MouseUp, [&] { seen << "MouseUp"; });
+    QObject::connect(&canvas, &sfCanvas::Click, [&] { seen << "Click"; });
+    QObject::connect(&canvas, &sfCanvas::DblClick, [&] { seen << "DblClick"; });
+    const QPointF at(10, 20);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &event);
+    };
+    // What the window system delivers for a double click.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(seen, QStringList({"MouseDown", "MouseUp", "Click", "MouseDown", "DblClick",
+                                 "MouseUp", "MouseDown", "MouseUp", "Click"}));
+}
