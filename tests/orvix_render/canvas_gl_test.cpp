@@ -86,6 +86,21 @@ TEST_F(CanvasScene, DaylightLightsTheDefaultMaterialAtNoonAndAtNight) {
     expectColor(frame([&] { drawTiltedQuad(); }), grey, grey, blue);
 }
 
+TEST_F(CanvasScene, NormalsScaledByTheWorldAreRenormalisedOnlyWhenAsked) {
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    D3DMATRIX twice = identityMatrix();
+    twice.m[0][0] = twice.m[1][1] = twice.m[2][2] = 2;
+    canvas->d3dd()->SetTransform(D3DTS_WORLD, twice);
+    // The normals shrink to half: half the light, as the fixed pipeline gives it.
+    const double ambient = 80.0 / 255.0;
+    const int halved = int(std::lround((ambient + 0.25) * 255));
+    expectColor(frame([&] { drawTiltedQuad(); }), halved, halved, halved);
+    canvas->d3dd()->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+    const int full = int(std::lround((ambient + 0.5) * 255));
+    expectColor(frame([&] { drawTiltedQuad(); }), full, full, full);
+}
+
 TEST_F(CanvasScene, FogPullsADistantQuadTowardTheBackColourByItsDensity) {
     canvas->setLatitude(0);
     canvas->setTime(720);
@@ -105,6 +120,25 @@ TEST_F(CanvasScene, FogPullsADistantQuadTowardTheBackColourByItsDensity) {
         expectColor(got, int(std::lround(f * lit + (1 - f) * 255)), int(std::lround(f * lit)),
                     int(std::lround(f * lit)));
     }
+}
+
+TEST_F(CanvasScene, UnderAnOrthographicViewFogFollowsTheDepthBufferNotTheEyeDistance) {
+    // Without a perspective w the table fog reads the 0..1 depth, which at 10 units of an
+    // 1800-unit range is almost nothing: the quad keeps its lit colour.
+    canvas->setLatitude(0);
+    canvas->setTime(720);
+    canvas->setBackColor(0x0000FF);
+    canvas->setOrthogonal(true);
+    const int lit = int(std::lround((80.0 / 255.0 + 0.5) * 255));
+    canvas->fogFactor = 0.5f;
+    canvas->setFog(eFog::Linear);
+    expectColor(frame([&] { drawTiltedQuad(); }), lit, lit, lit);
+    canvas->SetupPixelFog(3, 0.5f); // linear from depth 0.5 to 1
+    expectColor(frame([&] { drawTiltedQuad(); }), lit, lit, lit);
+    // Back in perspective the same fog reads the eye distance again.
+    canvas->setOrthogonal(false);
+    const QColor fogged = frame([&] { drawTiltedQuad(); });
+    expectColor(fogged, 255, 0, 0);
 }
 
 TEST_F(CanvasScene, SkyIsDrawnOnlyWhenAskedFor) {
@@ -160,4 +194,23 @@ TEST_F(CanvasScene, StartupAgainRecoversAfterMinimiseAndFitsAResizedControl) {
     canvas->d3dd()->GetViewport(viewport);
     EXPECT_EQ(QSize(int(viewport.Width), int(viewport.Height)), now);
     expectColor(frame(), 255, 0, 0);
+}
+
+TEST(CanvasDevice, ADeviceKeptByAModelOutlivesItsControlWithoutCallingIt) {
+    QWidget window;
+    window.resize(120, 90);
+    auto* canvas = new sfCanvas(&window);
+    canvas->resize(120, 90);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas->Startup();
+    ASSERT_EQ(canvas->d3dd()->mode(), Device::Mode::Canvas);
+    const std::shared_ptr<Device> kept = canvas->d3dd();
+    delete canvas; // while shown: the device is not lost and still presents
+    EXPECT_EQ(kept->mode(), Device::Mode::Offscreen);
+    kept->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    EXPECT_EQ(kept->BeginScene(), D3D_OK);
+    EXPECT_EQ(kept->EndScene(), D3D_OK);
+    EXPECT_EQ(kept->Present(), D3D_OK);
+    EXPECT_EQ(kept->readFrontBuffer().pixel(60, 45) & 0xFFFFFF, 0x00FF00u);
 }

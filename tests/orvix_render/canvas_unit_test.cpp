@@ -140,6 +140,47 @@ TEST(CanvasProperties, EmptyStoreGivesDefaultsAndValuesRoundTrip) {
     EXPECT_EQ(copy.BorderStyle(), 1);
 }
 
+TEST(CanvasFullScreen, CoversTheScreenAtTheDesktopSizeAndComesBackToItsPlace) {
+    QWidget host;
+    host.resize(300, 200);
+    auto* canvas = new sfCanvas(&host);
+    canvas->setGeometry(10, 10, 200, 150);
+    canvas->d3d().adapter().glAvailable = false;
+    host.show();
+    canvas->Startup();
+    ASSERT_TRUE(canvas->OK());
+
+    canvas->tripleBuffer = true;
+    int width = 0, height = 0;
+    ASSERT_TRUE(canvas->FullScreen(width, height));
+    const D3DDISPLAYMODE& desktop = canvas->d3d().adapter().displayMode;
+    EXPECT_EQ(QSize(width, height), QSize(int(desktop.Width), int(desktop.Height)));
+    EXPECT_FALSE(canvas->isWindowed());
+    EXPECT_TRUE(canvas->isWindow());
+    D3DPRESENT_PARAMETERS p = canvas->d3dd()->presentParameters();
+    EXPECT_FALSE(p.Windowed);
+    EXPECT_EQ(p.BackBufferCount, 2u);
+    EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_FLIP);
+    EXPECT_EQ(canvas->d3dd()->backBufferSize(), QSize(width, height));
+
+    // Out of video memory: one more try with a single back buffer.
+    canvas->d3d().adapter().failCreate = D3DERR_OUTOFVIDEOMEMORY;
+    canvas->d3d().adapter().failCreateCount = 1;
+    width = 640;
+    height = 480;
+    ASSERT_TRUE(canvas->FullScreen(width, height));
+    EXPECT_EQ(canvas->d3dd()->presentParameters().BackBufferCount, 1u);
+    EXPECT_EQ(canvas->d3dd()->backBufferSize(), QSize(640, 480));
+
+    ASSERT_TRUE(canvas->Windowed());
+    EXPECT_TRUE(canvas->isWindowed());
+    EXPECT_FALSE(canvas->isWindow());
+    EXPECT_EQ(canvas->parentWidget(), &host);
+    EXPECT_EQ(canvas->geometry(), QRect(10, 10, 200, 150));
+    EXPECT_TRUE(canvas->d3dd()->presentParameters().Windowed);
+    EXPECT_EQ(canvas->d3dd()->backBufferSize(), canvas->size() * canvas->devicePixelRatio());
+}
+
 TEST(CanvasEvents, CtrlAltRightClickRaisesNoMouseDown) {
     sfCanvas canvas;
     canvas.resize(100, 80);
@@ -167,4 +208,29 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(CanvasEvents, ADoubleClickEndsWithMouseUpNotAnotherClick) {
+    sfCanvas canvas;
+    canvas.resize(100, 80);
+    QStringList seen;
+    QObject::connect(&canvas, &sfCanvas::MouseDown, [&] { seen << "MouseDown"; });
+    QObject::connect(&canvas, &sfCanvas::MouseUp, [&] { seen << "MouseUp"; });
+    QObject::connect(&canvas, &sfCanvas::Click, [&] { seen << "Click"; });
+    QObject::connect(&canvas, &sfCanvas::DblClick, [&] { seen << "DblClick"; });
+    const QPointF at(10, 20);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &event);
+    };
+    // What the window system delivers for a double click.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(seen, QStringList({"MouseDown", "MouseUp", "Click", "MouseDown", "DblClick",
+                                 "MouseUp", "MouseDown", "MouseUp", "Click"}));
 }

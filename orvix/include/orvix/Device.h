@@ -272,6 +272,9 @@ public:
     // anything, then "needs reset" until Reset. A device whose window has not shown a
     // frame yet has lost nothing and becomes ready at once (`needsReset` false).
     void setLost(bool lost, bool needsReset = true);
+    // The present target is going away while models still hold the device: later frames
+    // and resets no longer ask it for anything.
+    void forgetTarget();
 
     struct Impl;
 

@@ -269,7 +269,8 @@ private:
         bool saved = false;
     } placement_;
     bool fullScreenShown_ = false;
-    bool deviceShown_ = false; // the device has been visible since it was made
+    bool doubleClicked_ = false; // the left button's next release ends a double click
+    bool deviceShown_ = false;   // the device has been visible since it was made
     QWidget* watchedWindow_ = nullptr;
 
     // Showing frames.

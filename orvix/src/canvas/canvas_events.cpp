@@ -152,13 +152,18 @@ void sfCanvas::mouseReleaseEvent(QMouseEvent* event) {
     const short button = buttonCode(event->button());
     emit MouseUp(button, shiftCode(event->modifiers()), float(event->position().x()),
                  float(event->position().y()));
-    if (button == 1 && rect().contains(event->position().toPoint())) emit Click();
+    // The release that ends a double click is not another click.
+    if (button == 1 && rect().contains(event->position().toPoint()) && !doubleClicked_)
+        emit Click();
+    if (button == 1) doubleClicked_ = false;
     // In full screen every mouse event belongs to the control.
     if (!isWindowed_ && device_) grabMouse();
 }
 
 void sfCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit DblClick();
+    if (event->button() != Qt::LeftButton) return;
+    doubleClicked_ = true;
+    emit DblClick();
 }
 
 void sfCanvas::mouseMoveEvent(QMouseEvent* event) {

@@ -78,6 +78,8 @@ sfCanvas::~sfCanvas() {
         context()->extraFunctions()->glDeleteFramebuffers(1, &readFbo_);
         doneCurrent();
     }
+    // Models may keep the device alive after the control is gone.
+    if (device_) device_->forgetTarget();
     device_.reset();
 }
 
@@ -290,6 +292,7 @@ bool sfCanvas::FullScreen(int& width, int& height) {
         width = int(desktop_.Width);
         height = int(desktop_.Height);
     }
+    if (device_) device_->forgetTarget(); // models made on it may still draw with it
     device_.reset();
     D3DPRESENT_PARAMETERS p;
     p.BackBufferWidth = UINT(std::max(1, width));

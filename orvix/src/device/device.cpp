@@ -153,7 +153,6 @@ HRESULT Direct3D::CreateDevice(UINT adapterIndex, D3DDEVTYPE, PresentTarget* tar
         if (impl->gl && impl->gl->maxAnisotropy > 1)
             impl->adapter.caps.MaxAnisotropy = DWORD(impl->gl->maxAnisotropy);
     }
-    if (!impl->gl) impl->target = nullptr; // nothing to show a frame with
     impl->state.setDefaults(impl->depth(), UINT(impl->size.width()), UINT(impl->size.height()));
     device.reset(new Device(std::move(impl)));
     return D3D_OK;
@@ -209,6 +208,10 @@ void Device::setLost(bool lost, bool needsReset) {
         d->coop = Impl::Coop::Lost;
     else if (d->coop == Impl::Coop::Lost)
         d->coop = needsReset ? Impl::Coop::NotReset : Impl::Coop::Ok;
+}
+
+void Device::forgetTarget() {
+    d->target = nullptr;
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS& params) {

@@ -436,6 +436,7 @@ void GlState::applyState(const DeviceState& s, bool depthBuffer, bool pretransfo
                    float(std::max<DWORD>(v.Width, 1)), float(std::max<DWORD>(v.Height, 1)));
     f->glUniform1i(loc(Uniform::uHasColor), (s.fvf & D3DFVF_DIFFUSE) != 0);
     f->glUniform1i(loc(Uniform::uHasNormal), (s.fvf & D3DFVF_NORMAL) != 0);
+    f->glUniform1i(loc(Uniform::uNormalize), rs[D3DRS_NORMALIZENORMALS] != 0);
     f->glUniform1i(loc(Uniform::uLighting), rs[D3DRS_LIGHTING] != 0);
     const auto& light = s.lights[0];
     f->glUniform1i(loc(Uniform::uLightOn), s.lightOn[0]);
@@ -474,6 +475,10 @@ void GlState::applyState(const DeviceState& s, bool depthBuffer, bool pretransfo
     f->glUniform1i(loc(Uniform::uAlphaRef), GLint(rs[D3DRS_ALPHAREF] & 0xFF));
     const bool fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE;
     f->glUniform1i(loc(Uniform::uFogMode), fog ? GLint(rs[D3DRS_FOGTABLEMODE]) : 0);
+    // Table fog follows the eye's depth only under a projection whose w is that depth (a
+    // perspective one); under any other, orthographic included, it follows the z buffer.
+    const bool wFriendly = s.projection.m[2][3] != 0.0f && s.projection.m[3][3] == 0.0f;
+    f->glUniform1i(loc(Uniform::uFogZ), !wFriendly);
     f->glUniform1f(loc(Uniform::uFogStart), bitsFloat(rs[D3DRS_FOGSTART]));
     f->glUniform1f(loc(Uniform::uFogEnd), bitsFloat(rs[D3DRS_FOGEND]));
     f->glUniform1f(loc(Uniform::uFogDensity), bitsFloat(rs[D3DRS_FOGDENSITY]));

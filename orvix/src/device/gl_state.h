@@ -38,6 +38,7 @@ enum class Uniform {
     uFogEnd,
     uFogMode,
     uFogStart,
+    uFogZ,
     uHasColor,
     uHasNormal,
     uHasTexture,
@@ -54,6 +55,7 @@ enum class Uniform {
     uMatPower,
     uMatSpecular,
     uNormalMatrix,
+    uNormalize,
     uPretransformed,
     uProj,
     uSpecularEnable,
@@ -65,15 +67,15 @@ enum class Uniform {
     count
 };
 inline constexpr std::array<const char*, std::size_t(Uniform::count)> kUniformNames = {
-    "uAlphaArg1",      "uAlphaArg2",     "uAlphaFunc",      "uAlphaOp",        "uAlphaRef",
-    "uAlphaTest",      "uAmbient",       "uAmbientSource",  "uColorArg1",      "uColorArg2",
-    "uColorOp",        "uColorVertex",   "uDiffuseSource",  "uEmissiveSource", "uFogColor",
-    "uFogDensity",     "uFogEnd",        "uFogMode",        "uFogStart",       "uHasColor",
-    "uHasNormal",      "uHasTexture",    "uLightAmbient",   "uLightDiffuse",   "uLightDir",
-    "uLightOn",        "uLightSpecular", "uLighting",       "uLocalViewer",    "uMatAmbient",
-    "uMatDiffuse",     "uMatEmissive",   "uMatPower",       "uMatSpecular",    "uNormalMatrix",
-    "uPretransformed", "uProj",          "uSpecularEnable", "uSpecularSource", "uTFactor",
-    "uTexture",        "uViewport",      "uWorldView"};
+    "uAlphaArg1",      "uAlphaArg2",   "uAlphaFunc",      "uAlphaOp",        "uAlphaRef",
+    "uAlphaTest",      "uAmbient",     "uAmbientSource",  "uColorArg1",      "uColorArg2",
+    "uColorOp",        "uColorVertex", "uDiffuseSource",  "uEmissiveSource", "uFogColor",
+    "uFogDensity",     "uFogEnd",      "uFogMode",        "uFogStart",       "uFogZ",
+    "uHasColor",       "uHasNormal",   "uHasTexture",     "uLightAmbient",   "uLightDiffuse",
+    "uLightDir",       "uLightOn",     "uLightSpecular",  "uLighting",       "uLocalViewer",
+    "uMatAmbient",     "uMatDiffuse",  "uMatEmissive",    "uMatPower",       "uMatSpecular",
+    "uNormalMatrix",   "uNormalize",   "uPretransformed", "uProj",           "uSpecularEnable",
+    "uSpecularSource", "uTFactor",     "uTexture",        "uViewport",       "uWorldView"};
 
 struct GlState : std::enable_shared_from_this<GlState> {
     // Null when no GL 3.3 core context can be made here.

@@ -18,6 +18,7 @@ uniform bool uPretransformed;
 uniform vec4 uViewport;       // x, y, width, height in pixels, top-left origin
 uniform bool uHasColor;
 uniform bool uHasNormal;
+uniform bool uNormalize;      // NORMALIZENORMALS: otherwise a scaled world scales the light
 uniform bool uLighting;
 uniform bool uLightOn;
 uniform vec3 uLightDir;       // towards the light, eye space
@@ -78,7 +79,7 @@ void main() {
     vec4 me = pick(uEmissiveSource, uMatEmissive, color1);
     vec3 n = uHasNormal ? uNormalMatrix * aNormal : vec3(0.0);
     float len = length(n);
-    if (len > 0.0) n /= len;
+    if (uNormalize && len > 0.0) n /= len;
     vec3 ambient = uAmbient.rgb + (uLightOn ? uLightAmbient.rgb : vec3(0.0));
     vec3 color = me.rgb + ma.rgb * ambient;
     vec3 highlight = vec3(0.0);
@@ -119,6 +120,7 @@ uniform bool uAlphaTest;
 uniform int uAlphaFunc;
 uniform int uAlphaRef;
 uniform int uFogMode;         // 0 none, 1 exp, 2 exp2, 3 linear
+uniform bool uFogZ;           // depth buffer z instead of eye depth
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform float uFogDensity;
@@ -167,7 +169,7 @@ void main() {
     if (uSpecularEnable) rgb = clamp(rgb + vSpecular.rgb, 0.0, 1.0);
     if (uAlphaTest && !passes(uAlphaFunc, int(floor(alpha * 255.0 + 0.5)), uAlphaRef)) discard;
     if (uFogMode != 0) {
-        float d = abs(vEyeDepth);
+        float d = uFogZ ? gl_FragCoord.z : abs(vEyeDepth);
         float f;
         if (uFogMode == 1) f = exp(-d * uFogDensity);
         else if (uFogMode == 2) f = exp(-(d * uFogDensity) * (d * uFogDensity));
