@@ -1,5 +1,7 @@
 #include "orvix/orvix.h"
 
 namespace orvix {
-const char* version() { return "1.0.0"; }
+const char* version() {
+    return "1.0.0";
+}
 } // namespace orvix

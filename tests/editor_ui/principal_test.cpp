@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <orvix/sfCanvas.h>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -25,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <orvix/sfCanvas.h>
 
 using namespace kestrin;
 using namespace kestrin::test;
