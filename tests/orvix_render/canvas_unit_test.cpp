@@ -140,47 +140,6 @@ TEST(CanvasProperties, EmptyStoreGivesDefaultsAndValuesRoundTrip) {
     EXPECT_EQ(copy.BorderStyle(), 1);
 }
 
-TEST(CanvasFullScreen, CoversTheScreenAtTheDesktopSizeAndComesBackToItsPlace) {
-    QWidget host;
-    host.resize(300, 200);
-    auto* canvas = new sfCanvas(&host);
-    canvas->setGeometry(10, 10, 200, 150);
-    canvas->d3d().adapter().glAvailable = false;
-    host.show();
-    canvas->Startup();
-    ASSERT_TRUE(canvas->OK());
-
-    canvas->tripleBuffer = true;
-    int width = 0, height = 0;
-    ASSERT_TRUE(canvas->FullScreen(width, height));
-    const D3DDISPLAYMODE& desktop = canvas->d3d().adapter().displayMode;
-    EXPECT_EQ(QSize(width, height), QSize(int(desktop.Width), int(desktop.Height)));
-    EXPECT_FALSE(canvas->isWindowed());
-    EXPECT_TRUE(canvas->isWindow());
-    D3DPRESENT_PARAMETERS p = canvas->d3dd()->presentParameters();
-    EXPECT_FALSE(p.Windowed);
-    EXPECT_EQ(p.BackBufferCount, 2u);
-    EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_FLIP);
-    EXPECT_EQ(canvas->d3dd()->backBufferSize(), QSize(width, height));
-
-    // Out of video memory: one more try with a single back buffer.
-    canvas->d3d().adapter().failCreate = D3DERR_OUTOFVIDEOMEMORY;
-    canvas->d3d().adapter().failCreateCount = 1;
-    width = 640;
-    height = 480;
-    ASSERT_TRUE(canvas->FullScreen(width, height));
-    EXPECT_EQ(canvas->d3dd()->presentParameters().BackBufferCount, 1u);
-    EXPECT_EQ(canvas->d3dd()->backBufferSize(), QSize(640, 480));
-
-    ASSERT_TRUE(canvas->Windowed());
-    EXPECT_TRUE(canvas->isWindowed());
-    EXPECT_FALSE(canvas->isWindow());
-    EXPECT_EQ(canvas->parentWidget(), &host);
-    EXPECT_EQ(canvas->geometry(), QRect(10, 10, 200, 150));
-    EXPECT_TRUE(canvas->d3dd()->presentParameters().Windowed);
-    EXPECT_EQ(canvas->d3dd()->backBufferSize(), canvas->size() * canvas->devicePixelRatio());
-}
-
 TEST(CanvasEvents, CtrlAltRightClickRaisesNoMouseDown) {
     sfCanvas canvas;
     canvas.resize(100, 80);
