@@ -432,11 +432,8 @@ void Catalogue::replace(const ObjectRecord& record) {
     sqlite3* db = connection().db;
     exec(db, "BEGIN");
     try {
-        Statement(db, "DELETE FROM abrir WHERE archivo = ?").bind(1, record.archivo).run();
-        Statement insert(db, insertSql(Table::abrir));
-        for (int c = 0; c < ObjectRecord::columnCount; ++c)
-            insert.bind(c + 1, record[c]);
-        insert.run();
+        remove(record.archivo);
+        insert(record);
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
