@@ -8,6 +8,7 @@
 #include "core/scripteddialogs.h"
 #include "core/settings.h"
 #include "core/wine.h"
+#include "temporary_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,17 +21,7 @@ using namespace kestrin;
 
 namespace {
 
-// Settings and the Wine prefix live in a temporary home for the whole run; this has to be in
-// place before the first settings access fixes the configuration folder.
-struct TemporaryHome {
-    QTemporaryDir dir;
-    TemporaryHome() {
-        qputenv("HOME", dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("WINEPREFIX", (dir.path() + QStringLiteral("/wine")).toUtf8());
-    }
-};
-const TemporaryHome home;
+const test::TemporaryHome home;
 
 void touch(const QString& path, const QByteArray& bytes = {}) {
     QDir().mkpath(QFileInfo(path).path());

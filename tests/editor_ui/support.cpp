@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include "core/funciones.h"
+#include "temporary_home.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,15 +17,6 @@ namespace kestrin::test {
 
 namespace {
 
-// Settings and the Wine prefix in a temporary home, before anything reads them.
-struct TemporaryHome {
-    QTemporaryDir dir;
-    TemporaryHome() {
-        qputenv("HOME", dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("WINEPREFIX", (dir.path() + QStringLiteral("/wine")).toUtf8());
-    }
-};
 const TemporaryHome home;
 
 class Application : public ::testing::Environment {
