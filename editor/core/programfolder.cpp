@@ -11,6 +11,12 @@ QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
+QString dataFile(const QString& name) {
+    const QDir program(programFolder());
+    if (QFileInfo::exists(program.filePath(name))) return program.filePath(name);
+    return QDir::cleanPath(program.filePath(QStringLiteral("../share/kestrin/") + name));
+}
+
 QString catalogueLocation() {
     const QString name = QStringLiteral("kestrin.dre");
     const QString folder = programFolder();
