@@ -9,6 +9,7 @@
 // own framebuffer (for hosts without a canvas and for tests), or with no GL context at all,
 // in which case resources live in memory, queries are answered and draws are dropped.
 
+#include "orvix/export.h"
 #include "orvix/d3dtypes.h"
 
 #include <QImage>
@@ -31,7 +32,7 @@ struct GlState;
 
 // A device object kept in the managed pool: the bytes live in memory and the GL copy is
 // rebuilt from them whenever it is missing or stale.
-class Resource {
+class ORVIX_API Resource {
 public:
     virtual ~Resource();
     Resource(const Resource&) = delete;
@@ -52,7 +53,7 @@ protected:
     void touch() { dirty_ = true; }
 };
 
-class VertexBuffer : public Resource {
+class ORVIX_API VertexBuffer : public Resource {
 public:
     VertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     UINT Length() const { return static_cast<UINT>(bytes_.size()); }
@@ -69,7 +70,7 @@ private:
     DWORD fvf_;
 };
 
-class IndexBuffer : public Resource {
+class ORVIX_API IndexBuffer : public Resource {
 public:
     IndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     UINT Length() const { return static_cast<UINT>(bytes_.size()); }
@@ -90,7 +91,7 @@ private:
 
 // A 2D texture with its mip levels, each kept as the raw bytes of its format (DXT1 levels
 // as 4x4 blocks).
-class Texture : public Resource {
+class ORVIX_API Texture : public Resource {
 public:
     Texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     UINT GetLevelCount() const { return static_cast<UINT>(levels_.size()); }
@@ -139,7 +140,7 @@ class Device;
 
 // Where a device shows its frames: the canvas gives the context to share textures with and
 // the size of its window; the device says when a frame has been presented.
-class PresentTarget {
+class ORVIX_API PresentTarget {
 public:
     virtual ~PresentTarget() = default;
     virtual QOpenGLContext* shareContext() const = 0;
@@ -148,7 +149,7 @@ public:
 };
 
 // The Direct3D object: adapter queries and device creation.
-class Direct3D {
+class ORVIX_API Direct3D {
 public:
     Direct3D();
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8& caps) const;
@@ -169,12 +170,12 @@ private:
 };
 
 // The DirectX root object: it only makes Direct3D objects.
-class DirectX8 {
+class ORVIX_API DirectX8 {
 public:
     std::shared_ptr<Direct3D> Direct3DCreate() const { return std::make_shared<Direct3D>(); }
 };
 
-class Device {
+class ORVIX_API Device {
 public:
     enum class Mode { Headless, Offscreen, Canvas };
 
@@ -276,7 +277,7 @@ public:
     // and resets no longer ask it for anything.
     void forgetTarget();
 
-    struct Impl;
+    struct ORVIX_LOCAL Impl;
 
 private:
     friend class Direct3D;

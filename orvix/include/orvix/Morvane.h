@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orvix/export.h"
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,7 @@ namespace orvix {
 // zlib's code unchanged (0 success, -3 data error, -4 out of memory, -5 output too small),
 // leaves the caller's data untouched when it fails, and sets the two counters to describe
 // the call it just made.
-class Morvane {
+class ORVIX_API Morvane {
 public:
     // Compresses the buffer in place. Buffers of fewer than two bytes are left alone (0).
     std::int32_t CompressData(std::vector<std::uint8_t>& TheData);

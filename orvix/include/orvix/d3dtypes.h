@@ -4,6 +4,7 @@
 // written against. The numbers are Direct3D's own, so render states, formats and vertex
 // formats read the same here as in any code or data that names them.
 
+#include "orvix/export.h"
 #include <cstdint>
 
 namespace orvix {
@@ -56,8 +57,8 @@ struct D3DVECTOR {
 struct D3DMATRIX {
     float m[4][4] = {};
 };
-D3DMATRIX identityMatrix();
-D3DMATRIX operator*(const D3DMATRIX& a, const D3DMATRIX& b);
+ORVIX_API D3DMATRIX identityMatrix();
+ORVIX_API D3DMATRIX operator*(const D3DMATRIX& a, const D3DMATRIX& b);
 
 struct D3DRECT {
     std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -335,7 +336,7 @@ struct D3DSURFACE_DESC {
 };
 
 // Reinterprets a float as the DWORD a render or stage state takes (fog start, LOD bias...).
-DWORD floatBits(float f);
-float bitsFloat(DWORD d);
+ORVIX_API DWORD floatBits(float f);
+ORVIX_API float bitsFloat(DWORD d);
 
 } // namespace orvix

@@ -4,6 +4,7 @@
 // texture levels from images in memory, loading textures from image files, and a font
 // that draws text through the device.
 
+#include "orvix/export.h"
 #include "orvix/Device.h"
 
 #include <QFont>
@@ -13,15 +14,15 @@
 namespace orvix {
 
 // Left-handed matrices in the row-vector convention, depth 0..1.
-D3DMATRIX D3DXMatrixLookAtLH(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up);
+ORVIX_API D3DMATRIX D3DXMatrixLookAtLH(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up);
 // `aspect` is the view's height divided by its width, as D3DX 8 defines it.
-D3DMATRIX D3DXMatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
-D3DMATRIX D3DXMatrixOrthoLH(float width, float height, float zNear, float zFar);
-D3DMATRIX D3DXMatrixRotationX(float angle);
-D3DMATRIX D3DXMatrixRotationY(float angle);
-D3DMATRIX D3DXMatrixRotationZ(float angle);
+ORVIX_API D3DMATRIX D3DXMatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
+ORVIX_API D3DMATRIX D3DXMatrixOrthoLH(float width, float height, float zNear, float zFar);
+ORVIX_API D3DMATRIX D3DXMatrixRotationX(float angle);
+ORVIX_API D3DMATRIX D3DXMatrixRotationY(float angle);
+ORVIX_API D3DMATRIX D3DXMatrixRotationZ(float angle);
 // The point times the matrix, divided by the resulting w.
-D3DVECTOR D3DXVec3TransformCoord(const D3DVECTOR& v, const D3DMATRIX& m);
+ORVIX_API D3DVECTOR D3DXVec3TransformCoord(const D3DVECTOR& v, const D3DMATRIX& m);
 
 constexpr DWORD D3DX_FILTER_NONE = 1, D3DX_FILTER_POINT = 2, D3DX_FILTER_LINEAR = 3,
                 D3DX_FILTER_TRIANGLE = 4, D3DX_FILTER_BOX = 5;
@@ -29,17 +30,17 @@ constexpr DWORD D3DX_FILTER_NONE = 1, D3DX_FILTER_POINT = 2, D3DX_FILTER_LINEAR 
 // Fills one level of `texture` from a source image of format `srcFormat` (A8R8G8B8,
 // X8R8G8B8, A1R5G5B5, A4R4G4B4, R5G6B5, DXT1, DXT3 or DXT5) with row pitch `srcPitch`,
 // taking the rectangle `srcRect` and filtering it to the level's size.
-HRESULT D3DXLoadSurfaceFromMemory(Texture& texture, UINT level, const void* src,
+ORVIX_API HRESULT D3DXLoadSurfaceFromMemory(Texture& texture, UINT level, const void* src,
                                   std::size_t srcSize, D3DFORMAT srcFormat, UINT srcPitch,
                                   const RECT& srcRect, DWORD filter);
 
 // Loads BMP, TGA, JPEG, PNG or DDS into a managed texture with its mip chain (the file's own
 // levels for DDS when it has them). Files that cannot be read give D3DXERR_INVALIDDATA.
-HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName, TexturePtr& texture);
+ORVIX_API HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName, TexturePtr& texture);
 
 // Text drawn through the device: the glyphs are rasterised once per string and colour and
 // drawn as a textured screen-space quad, leaving the device's states as they were.
-class D3DXFont {
+class ORVIX_API D3DXFont {
 public:
     D3DXFont(std::shared_ptr<Device> device, const QFont& font);
     ~D3DXFont();
@@ -49,7 +50,7 @@ public:
     const QFont& font() const { return font_; }
 
 private:
-    struct Cache;
+    struct ORVIX_LOCAL Cache;
     std::weak_ptr<Device> device_;
     QFont font_;
     std::unique_ptr<Cache> cache_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "orvix/export.h"
+
 // The library's version, for hosts that show it.
 namespace orvix {
-const char* version();
+ORVIX_API const char* version();
 }

@@ -5,6 +5,7 @@
 // data (shapes, textures, search-path entries, the simulator's programs) goes through here,
 // so the rule lives in one place, for the library and the editor alike.
 
+#include "orvix/export.h"
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -12,12 +13,12 @@
 namespace orvix {
 
 // Turns a path written by the data ("..\textures\", "shapes\x.s") into one with "/".
-QString fromDataPath(QString path);
+ORVIX_API QString fromDataPath(QString path);
 
 // Finds files letter case aside. Folder listings are kept for the resolver's lifetime, so a
 // batch of lookups in one folder lists it once; make a new resolver when the disk may have
 // changed.
-class NoCasePaths {
+class ORVIX_API NoCasePaths {
 public:
     // The path as it exists on disk, component by component: an exact name wins, otherwise
     // the first entry in name order that matches letter case aside. Empty when some
@@ -31,15 +32,15 @@ private:
 };
 
 // One-off lookup with a fresh resolver.
-std::optional<QString> findNoCase(const QString& path);
+ORVIX_API std::optional<QString> findNoCase(const QString& path);
 
 // The path as found on disk when it can be found, else the path unchanged (so messages and
 // callers still name what the data asked for).
-QString resolveNoCase(const QString& path);
+ORVIX_API QString resolveNoCase(const QString& path);
 
 // A path written by route data ("\" separators), relative ones taken from `base` (the
 // current folder when `base` is empty): the clean path as it exists on disk, or an empty
 // string when nothing matches.
-QString resolvePathCase(const QString& path, const QString& base = {});
+ORVIX_API QString resolvePathCase(const QString& path, const QString& base = {});
 
 } // namespace orvix

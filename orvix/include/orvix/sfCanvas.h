@@ -8,8 +8,10 @@
 // Hosts that want the fastest frames set Qt::AA_ShareOpenGLContexts before creating their
 // application; otherwise frames reach the screen through system memory.
 
+#include "orvix/export.h"
 #include "orvix/Device.h"
 #include "orvix/d3dx.h"
+#include "orvix/datafiles.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
@@ -26,7 +28,7 @@ namespace orvix {
 enum class eFog : short { None = 0, Linear = 1, Exponential = 2 };
 
 // The host's store of persisted control properties.
-class PropertyBag {
+class ORVIX_API PropertyBag {
 public:
     virtual ~PropertyBag() = default;
     virtual QVariant ReadProperty(const QString& name, const QVariant& defaultValue) = 0;
@@ -35,7 +37,7 @@ public:
 };
 
 // A property store kept in memory, for hosts without their own.
-class MemoryPropertyBag : public PropertyBag {
+class ORVIX_API MemoryPropertyBag : public PropertyBag {
 public:
     QVariant ReadProperty(const QString& name, const QVariant& defaultValue) override;
     void WriteProperty(const QString& name, const QVariant& value,
@@ -43,12 +45,7 @@ public:
     QVariantMap values;
 };
 
-// Folder of the library itself, and where the scene's images are looked for: next to the
-// library, else next to the program, else in the installed share folder.
-QString libraryFolder();
-QString sceneDataPath(const QString& fileName);
-
-class sfCanvas : public QOpenGLWidget, private PresentTarget {
+class ORVIX_API sfCanvas : public QOpenGLWidget, private PresentTarget {
     Q_OBJECT
 public:
     explicit sfCanvas(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orvix/export.h"
 #include "orvix/Device.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct sfModelAccess;
 
 // One shape file of the simulator (.s): text or binary, plain or zlib-compressed. Writing
 // fileName loads it; info tells how the load went.
-class sfModel {
+class ORVIX_API sfModel {
 public:
     sfModel();
     ~sfModel();
@@ -101,7 +102,7 @@ public:
 
 private:
     friend struct detail::sfModelAccess;
-    struct Private;
+    struct ORVIX_LOCAL Private;
     std::unique_ptr<Private> d;
 };
 

@@ -210,7 +210,7 @@ void sfCanvas::buildSky() {
     skyTex_.reset();
     sunTex_.reset();
     D3DXCreateTextureFromFile(d, skyTexture_, skyTex_);
-    D3DXCreateTextureFromFile(d, sceneDataPath(QStringLiteral("sun.dds")), sunTex_);
+    D3DXCreateTextureFromFile(d, dataFilePath(QStringLiteral("sun.dds")), sunTex_);
     if (SUCCEEDED(d.CreateVertexBuffer(sizeof sunVertices_, 0, kSunFvf, D3DPOOL_MANAGED, sunVB_)))
         sunVB_->SetData(0, sizeof sunVertices_, sunVertices_.data());
     recordSkyBlock();

@@ -7,7 +7,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QScreen>
-#include <dlfcn.h>
 
 namespace orvix {
 
@@ -19,27 +18,6 @@ QVariant MemoryPropertyBag::ReadProperty(const QString& name, const QVariant& de
 
 void MemoryPropertyBag::WriteProperty(const QString& name, const QVariant& value, const QVariant&) {
     values.insert(name, value);
-}
-
-QString libraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QCoreApplication::applicationDirPath();
-}
-
-QString sceneDataPath(const QString& fileName) {
-    const QString folder = libraryFolder();
-    const QString beside = folder + QLatin1Char('/') + fileName;
-    if (QFileInfo::exists(beside)) return beside;
-    if (QCoreApplication::instance()) {
-        const QString program =
-            QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
-        if (QFileInfo::exists(program)) return program;
-    }
-    const QString shared = QDir::cleanPath(folder + QLatin1String("/../share/kestrin/") + fileName);
-    if (QFileInfo::exists(shared)) return shared;
-    return beside;
 }
 
 namespace {
@@ -56,7 +34,7 @@ QColor hostToQColor(std::uint32_t c) {
 sfCanvas::sfCanvas(QWidget* parent) : QOpenGLWidget(parent), d3d_(dx_.Direct3DCreate()) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    skyTexture_ = sceneDataPath(QStringLiteral("sky.jpg"));
+    skyTexture_ = dataFilePath(QStringLiteral("sky.jpg"));
     screenshotLocation = libraryFolder() + QStringLiteral("/VUROZ");
     d3d_->GetAdapterDisplayMode(0, desktop_);
     depthBuffer_ =
@@ -107,7 +85,7 @@ void sfCanvas::ReadProperties(PropertyBag& bag) {
     orthogonal_ = bag.ReadProperty(QStringLiteral("Orthogonal"), false).toBool();
     fogFactor = bag.ReadProperty(QStringLiteral("fogFactor"), 0.08).toFloat();
     setSkyTexture(
-        bag.ReadProperty(QStringLiteral("skyTexture"), sceneDataPath(QStringLiteral("sky.jpg")))
+        bag.ReadProperty(QStringLiteral("skyTexture"), dataFilePath(QStringLiteral("sky.jpg")))
             .toString());
     screenshotLocation = bag.ReadProperty(QStringLiteral("screenshotLocation"),
                                           libraryFolder() + QStringLiteral("/VUROZ"))
@@ -135,7 +113,7 @@ void sfCanvas::WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty(QStringLiteral("Orthogonal"), orthogonal_, false);
     bag.WriteProperty(QStringLiteral("fogFactor"), double(fogFactor), 0.08);
     bag.WriteProperty(QStringLiteral("skyTexture"), skyTexture_,
-                      sceneDataPath(QStringLiteral("sky.jpg")));
+                      dataFilePath(QStringLiteral("sky.jpg")));
     bag.WriteProperty(QStringLiteral("screenshotLocation"), screenshotLocation,
                       libraryFolder() + QStringLiteral("/VUROZ"));
     bag.WriteProperty(QStringLiteral("screenshotSaveAsJpg"), screenshotSaveAsJpg, false);
