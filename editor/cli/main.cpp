@@ -15,11 +15,15 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"dump", "dump FILE.ref          lee FILE y escribe cada objeto como una línea JSON",
+    {"dump",
+     "dump FILE.ref...       lee cada FILE y escribe cada objeto como una línea JSON\n"
+     "                         (con varios archivos, cada uno tras una línea {\"ref\": FILE})",
      kestrin::cli::dump},
     {"save", "save IN.ref OUT.ref    lee IN y lo guarda en OUT como lo guarda el editor",
      kestrin::cli::save},
-    {"shape-info", "shape-info FILE.s      carga la forma y escribe sus datos como un objeto JSON",
+    {"shape-info",
+     "shape-info FILE.s...   carga cada forma y escribe sus datos como una línea JSON\n"
+     "                         (con varios archivos, cada línea empieza por \"file\")",
      kestrin::cli::shapeInfo},
     {"render",
      "render FILE.s OUT.png  dibuja la forma como la vista previa y la guarda en PNG\n"
@@ -35,7 +39,7 @@ void printHelp() {
             "  --help                 muestra esta ayuda\n"
             "  --version              muestra la versión\n"
             "\nEstado de salida: 0 correcto, 1 la orden encontró un problema que describe,\n"
-            "2 error de uso o de lectura/escritura.\n";
+            "2 error de uso o de lectura/escritura; con varios archivos, el mayor de todos.\n";
     std::fputs(text.c_str(), stdout);
 }
 

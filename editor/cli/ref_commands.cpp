@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -126,12 +127,8 @@ void error(const QString& message) {
     std::fwrite(text.data(), 1, size_t(text.size()), stderr);
 }
 
-int dump(const QStringList& args) {
-    if (args.size() != 1) {
-        error(QStringLiteral("uso: kestrin-cli dump FILE.ref"));
-        return 2;
-    }
-    const QString path = args[0];
+// One file of dump: its objects, or the reason there are none. Returns its exit status.
+int dumpFile(const QString& path) {
     if (!readable(path)) return 2;
     try {
         ScratchCatalogue catalogue;
@@ -143,6 +140,27 @@ int dump(const QStringList& args) {
         error(e.message());
         return 2;
     }
+}
+
+// Several files: each file's objects follow a line {"ref": PATH} naming it as given, every
+// file is read whatever happened to the others, and the status is the worst of theirs.
+int dump(const QStringList& args) {
+    if (args.isEmpty()) {
+        error(QStringLiteral("uso: kestrin-cli dump FILE.ref..."));
+        return 2;
+    }
+    int status = 0;
+    for (const QString& path : args) {
+        if (args.size() > 1) {
+            std::string line = "{\"ref\":";
+            appendJsonString(line, path);
+            line += "}\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fflush(stdout);
+        }
+        status = std::max(status, dumpFile(path));
+    }
+    return status;
 }
 
 int save(const QStringList& args) {

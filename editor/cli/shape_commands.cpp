@@ -4,6 +4,7 @@
 #include "cli/json.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,8 +38,15 @@ void appendFloats(std::string& out, std::initializer_list<float> values) {
     out += ']';
 }
 
-std::string shapeJson(const orvix::sfModel& m) {
-    std::string out = "{\"info\": ";
+// `file` leads the object when given (several files in one run).
+std::string shapeJson(const orvix::sfModel& m, const QString* file) {
+    std::string out = "{";
+    if (file) {
+        out += "\"file\": ";
+        appendJsonString(out, *file);
+        out += ", ";
+    }
+    out += "\"info\": ";
     appendJsonString(out, m.info());
     out += ", \"numLODs\": " + std::to_string(m.numLODs()) + ", \"lods\": [";
     for (int lod = 1; lod <= m.numLODs(); ++lod) {
@@ -77,14 +85,9 @@ std::string shapeJson(const orvix::sfModel& m) {
     return out;
 }
 
-} // namespace
-
-int shapeInfo(const QStringList& args) {
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
-        error(QStringLiteral("uso: kestrin-cli shape-info FILE.s"));
-        return 2;
-    }
-    const QString path = QFileInfo(args[0]).absoluteFilePath();
+// One shape: its JSON line, and its exit status.
+int shapeInfoFile(const QString& given, bool named) {
+    const QString path = QFileInfo(given).absoluteFilePath();
     orvix::sfModel m;
     m.setTextureSearchPath(kTextureSearchPath);
     // A payload that does not expand leaves info empty; it is still a failed load.
@@ -92,15 +95,33 @@ int shapeInfo(const QStringList& args) {
     const std::int32_t read = m.readFile(path, payload);
     payload = {};
     if (read == 0) m.setFileName(path);
-    const std::string out = shapeJson(m);
+    const std::string out = shapeJson(m, named ? &given : nullptr);
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (read < 0) {
+        std::fflush(stdout);
         error(QStringLiteral("%1: el contenido comprimido no se puede expandir (zlib %2)")
-                  .arg(args[0])
+                  .arg(given)
                   .arg(read));
         return 1;
     }
     return m.info().isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+// One line per file in the order given, every file loaded in this one process; with several
+// files each line names its file, and the status is the worst of theirs.
+int shapeInfo(const QStringList& args) {
+    if (args.isEmpty() || std::any_of(args.begin(), args.end(), [](const QString& a) {
+            return a.startsWith(QLatin1String("--"));
+        })) {
+        error(QStringLiteral("uso: kestrin-cli shape-info FILE.s..."));
+        return 2;
+    }
+    int status = 0;
+    for (const QString& file : args)
+        status = std::max(status, shapeInfoFile(file, args.size() > 1));
+    return status;
 }
 
 } // namespace kestrin::cli

@@ -71,6 +71,42 @@ TEST_F(CliTest, ExitStatuses) {
     EXPECT_EQ(cli({"--version"}).status, 0);
 }
 
+TEST_F(CliTest, DumpOfSeveralFilesNamesEachAndKeepsTheWorstStatus) {
+    const QString good = write("g.ref", "SIMISA@@@@@@@@@@JINX0r1t______\r\n"
+                                        "Static (\r\n\tFileName ( x.s )\r\n)\r\n");
+    const QString noHeader = write("n.ref", "Static (\r\n)\r\n");
+    const QString none = dir.filePath("none.ref");
+    const QByteArray row = "{\"tipo\":\"Static\",\"archivo\":\"x.s\",\"clase\":\"\","
+                           "\"descripcion\":\"\",\"sombra\":\"\",\"alineacion\":\"\","
+                           "\"animacion\":\"0\",\"ocolisionable\":\"0\",\"nodirlight\":\"0\","
+                           "\"storematrix\":\"0\",\"tunnelentrance\":\"0\",\"surtidor\":\" \"}\n";
+    const auto named = [](const QString& path) {
+        return "{\"ref\":\"" + path.toUtf8() + "\"}\n";
+    };
+
+    struct Case {
+        const char* name;
+        QStringList files;
+        int status;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"one file keeps the plain output", {good}, 0, row},
+        {"two good files", {good, good}, 0, named(good) + row + named(good) + row},
+        {"a file without header", {noHeader, good}, 1, named(noHeader) + named(good) + row},
+        {"an unreadable file does not stop the rest",
+         {none, noHeader, good},
+         2,
+         named(none) + named(noHeader) + named(good) + row},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = cli(QStringList{"dump"} + c.files);
+        EXPECT_EQ(r.status, c.status) << r.err.constData();
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 TEST_F(CliTest, SaveWritesWhatTheEditorWrites) {
     const QString in = write("in.ref", "SIMISA@@@@@@@@@@JINX0r1t______\r\nStatic (\r\n"
                                        "\tFileName ( x.s )\r\n)\r\n");

@@ -99,7 +99,34 @@ TEST(ShapeInfo, FailedLoadsAndUsage) {
         EXPECT_TRUE(o["bbox"].isNull());
     }
     EXPECT_EQ(cli({"shape-info"}).status, 2);
-    EXPECT_EQ(cli({"shape-info", "a.s", "b.s"}).status, 2);
+    EXPECT_EQ(cli({"shape-info", "a.s", "--lod"}).status, 2);
+}
+
+TEST(ShapeInfo, SeveralFilesGiveOneNamedLineEachInOrder) {
+    QTemporaryDir dir;
+    fixtures::ShapeText shape;
+    const QString good = dir.filePath("good.s");
+    ASSERT_TRUE(fixtures::writeFile(good, shape.file()));
+    const QString missing = dir.filePath("none.s");
+
+    const CliRun alone = cli({"shape-info", good});
+    const CliRun all = cli({"shape-info", good, missing, good});
+    EXPECT_EQ(all.status, 1); // the worst of 0, 1, 0
+    const QList<QByteArray> lines = all.out.split('\n');
+    ASSERT_EQ(lines.size(), 4) << all.out.constData(); // three lines and the final newline
+    const QStringList files{good, missing, good};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i]).object();
+        EXPECT_EQ(o["file"].toString(), files[i]);
+        // Apart from its name, each line says what a run on its file alone says.
+        QJsonObject rest = o;
+        rest.remove("file");
+        const QJsonObject single =
+            QJsonDocument::fromJson(cli({"shape-info", files[i]}).out).object();
+        EXPECT_EQ(rest, single);
+    }
+    EXPECT_FALSE(alone.out.contains("\"file\""));
+    EXPECT_EQ(cli({"shape-info", good, good}).status, 0);
 }
 
 TEST(ShapeInfo, RealShapes) {
