@@ -54,6 +54,7 @@ principal::principal(Dialogs& dialogs, ProgramStarter& starter, QString catalogu
     : QMainWindow(parent), dialogs_(dialogs), starter_(starter), catalogue_(std::move(catalogue)) {
     setObjectName(QStringLiteral("principal"));
     setWindowTitle(QStringLiteral("Kestrin 1.0"));
+    setAcceptDrops(true); // a REF file dropped on the window opens (principal_flujos.cpp)
     crearcontroles();
     crearmenus();
     sinarchivo();

@@ -58,6 +58,7 @@ public:
     // --- Flows --------------------------------------------------------------------------
     void abrirref();                        // "A&brir REF"
     void abrirarchivo(const QString& ruta); // from the rebuild of the catalogue on
+    void abrirsoltado(const QString& ruta); // a file dropped on the window
     void guardarref();                      // "&Guardar REF"
     void guardarcomo();                     // "Guardar &Como"
     void insertarobjeto();                  // "I&nsertar Objeto"
@@ -88,6 +89,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -97,6 +100,9 @@ private:
     void sinarchivo();
     // Saves the catalogue to `destino` and says how it went; false when nothing was written.
     bool guardar(const QString& destino);
+    // Before another file replaces the open one: offers to save its changes. False when a
+    // wanted save failed, and the open file must stay.
+    bool guardarantes();
     // The closing check: true when the window may close.
     bool puedecerrar();
     void avisarerror(const QString& texto);

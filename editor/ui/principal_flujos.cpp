@@ -1,4 +1,4 @@
-// The main window's flows: open, save, save as, quit, the object list refill, the insert
+// The main window's flows: open (from the menu or a dropped file), save, save as, quit, the object list refill, the insert
 // dialog and the install folder setting.
 
 #include "core/dialogs.h"
@@ -13,9 +13,13 @@
 #include "ui/principal.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QUrl>
 #include <orvix/pathcase.h>
 
 namespace kestrin {
@@ -65,17 +69,20 @@ void principal::llenarobjetos() {
     barraestado->setPanel(3, QString::number(objetos->count()) + QStringLiteral(" objetos"));
 }
 
+bool principal::guardarantes() {
+    if (!hayarchivo() || !cambios_) return true;
+    const Answer a =
+        dialogs_.message(this, {QStringLiteral("¿Desea guardar los cambios en el archivo ") +
+                                    QFileInfo(rutaref_).fileName() + QStringLiteral("?"),
+                                caption(QStringLiteral("Confirmación")), Icon::exclamation,
+                                Buttons::yesNo, Answer::yes});
+    // A save that failed keeps the changes here: the user has been told, and nothing is
+    // thrown away for the new file.
+    return a != Answer::yes || guardar(rutaref_);
+}
+
 void principal::abrirref() {
-    if (hayarchivo() && cambios_) {
-        const Answer a =
-            dialogs_.message(this, {QStringLiteral("¿Desea guardar los cambios en el archivo ") +
-                                        QFileInfo(rutaref_).fileName() + QStringLiteral("?"),
-                                    caption(QStringLiteral("Confirmación")), Icon::exclamation,
-                                    Buttons::yesNo, Answer::yes});
-        // A save that failed keeps the changes here: the user has been told, and nothing
-        // is thrown away for the new file.
-        if (a == Answer::yes && !guardar(rutaref_)) return;
-    }
+    if (!guardarantes()) return;
 
     QString base = rutasimulador(dialogs_, this);
     if (base.isEmpty()) base = QDir::currentPath();
@@ -146,6 +153,43 @@ void principal::abrirarchivo(const QString& chosen) {
         avisarerror(e.message());
     }
     habilitarmenus(true);
+}
+
+// A dropped file opens as one chosen in the open dialog would, after the same question about
+// unsaved changes; a file that is not a REF is refused before anything is asked.
+void principal::abrirsoltado(const QString& ruta) {
+    if (const auto refusal = notARefFile(ruta)) {
+        avisarerror(*refusal);
+        return;
+    }
+    if (!guardarantes()) return;
+    abrirarchivo(ruta);
+}
+
+namespace {
+
+// The one local file a drag carries; several files or anything else are not taken.
+std::optional<QString> draggedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return std::nullopt;
+    return urls.first().toLocalFile();
+}
+
+} // namespace
+
+void principal::dragEnterEvent(QDragEnterEvent* event) {
+    if (draggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void principal::dropEvent(QDropEvent* event) {
+    const std::optional<QString> file = draggedFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, so the program the file came from is not held waiting
+    // while our questions are up.
+    QMetaObject::invokeMethod(
+        this, [this, ruta = *file] { abrirsoltado(ruta); }, Qt::QueuedConnection);
 }
 
 bool principal::guardar(const QString& destino) {

@@ -14,16 +14,20 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrl>
 #include <orvix/sfCanvas.h>
 
 using namespace kestrin;
@@ -57,6 +61,24 @@ bool menusDisabled(principal& w) {
     return !w.mnuinsertarsup->menuAction()->isEnabled() &&
            !w.mnuherramientas->menuAction()->isEnabled() && !w.mnuguardar->isEnabled() &&
            !w.mnuguardarcomo->isEnabled();
+}
+
+// Drags `paths` over the window and drops them, as a file manager does, and lets the
+// opening that follows the drop run. False when the window would not take the drag.
+bool dropFiles(principal& window, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    const QPoint at(window.width() / 2, window.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
 }
 
 using MainWindow = EditorTest;
@@ -289,6 +311,44 @@ TEST_F(MainWindow, OpeningAnotherFileAsksToSaveTheChangedOne) {
     openThroughMenu(ref);
     EXPECT_EQ(contents(second), secondBefore);
     EXPECT_EQ(listed().size(), 5);
+}
+
+TEST_F(MainWindow, DroppedFileOpensThroughTheSameFlow) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->marcarcambios();
+    const QString second = dir.filePath(QStringLiteral("segunda.ref"));
+    writeRef(second, {row("Static", "uno.s", "A")});
+    const QByteArray before = contents(ref);
+
+    // Several files, or something that is not a file, are not taken.
+    EXPECT_FALSE(dropFiles(*window, {second, ref}));
+    QMimeData text;
+    text.setText(QStringLiteral("ruta.ref"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+
+    // A file that is not a REF is refused before anything is asked.
+    const QString picture = dir.filePath(QStringLiteral("foto.png"));
+    QFile(picture).open(QIODevice::WriteOnly);
+    dialogs.clearShown();
+    EXPECT_TRUE(dropFiles(*window, {picture}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(u"no es un archivo REF"));
+    EXPECT_EQ(window->rutaref(), QFileInfo(ref).absoluteFilePath());
+
+    // A REF file: the question about the changes, the save, then the opening.
+    dialogs.clearShown();
+    dialogs.answer(Answer::yes);
+    EXPECT_TRUE(dropFiles(*window, {second}));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("¿Desea guardar los cambios en el archivo ruta.ref?"));
+    EXPECT_EQ(dialogs.messages[1], savedOk);
+    EXPECT_NE(contents(ref), before);
+    EXPECT_EQ(window->rutaref(), QFileInfo(second).absoluteFilePath());
+    EXPECT_EQ(listed(), QStringList{"uno.s"});
 }
 
 TEST_F(MainWindow, SaveWritesTheOpenFileAndClearsTheFlag) {
