@@ -1,5 +1,5 @@
-// The main window's flows: open (from the menu or a dropped file), save, save as, quit, the object list refill, the insert
-// dialog and the install folder setting.
+// The main window's flows: open (from the menu or a dropped file), save, save as, quit, the object
+// list refill, the insert dialog and the install folder setting.
 
 #include "core/dialogs.h"
 #include "core/fileio.h"

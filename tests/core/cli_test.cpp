@@ -80,9 +80,7 @@ TEST_F(CliTest, DumpOfSeveralFilesNamesEachAndKeepsTheWorstStatus) {
                            "\"descripcion\":\"\",\"sombra\":\"\",\"alineacion\":\"\","
                            "\"animacion\":\"0\",\"ocolisionable\":\"0\",\"nodirlight\":\"0\","
                            "\"storematrix\":\"0\",\"tunnelentrance\":\"0\",\"surtidor\":\" \"}\n";
-    const auto named = [](const QString& path) {
-        return "{\"ref\":\"" + path.toUtf8() + "\"}\n";
-    };
+    const auto named = [](const QString& path) { return "{\"ref\":\"" + path.toUtf8() + "\"}\n"; };
 
     struct Case {
         const char* name;

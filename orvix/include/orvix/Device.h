@@ -9,8 +9,8 @@
 // own framebuffer (for hosts without a canvas and for tests), or with no GL context at all,
 // in which case resources live in memory, queries are answered and draws are dropped.
 
-#include "orvix/export.h"
 #include "orvix/d3dtypes.h"
+#include "orvix/export.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvix/export.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 // formats read the same here as in any code or data that names them.
 
 #include "orvix/export.h"
+
 #include <cstdint>
 
 namespace orvix {

@@ -4,8 +4,8 @@
 // texture levels from images in memory, loading textures from image files, and a font
 // that draws text through the device.
 
-#include "orvix/export.h"
 #include "orvix/Device.h"
+#include "orvix/export.h"
 
 #include <QFont>
 #include <QString>
@@ -14,7 +14,8 @@
 namespace orvix {
 
 // Left-handed matrices in the row-vector convention, depth 0..1.
-ORVIX_API D3DMATRIX D3DXMatrixLookAtLH(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up);
+ORVIX_API D3DMATRIX D3DXMatrixLookAtLH(const D3DVECTOR& eye, const D3DVECTOR& at,
+                                       const D3DVECTOR& up);
 // `aspect` is the view's height divided by its width, as D3DX 8 defines it.
 ORVIX_API D3DMATRIX D3DXMatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
 ORVIX_API D3DMATRIX D3DXMatrixOrthoLH(float width, float height, float zNear, float zFar);
@@ -31,12 +32,13 @@ constexpr DWORD D3DX_FILTER_NONE = 1, D3DX_FILTER_POINT = 2, D3DX_FILTER_LINEAR 
 // X8R8G8B8, A1R5G5B5, A4R4G4B4, R5G6B5, DXT1, DXT3 or DXT5) with row pitch `srcPitch`,
 // taking the rectangle `srcRect` and filtering it to the level's size.
 ORVIX_API HRESULT D3DXLoadSurfaceFromMemory(Texture& texture, UINT level, const void* src,
-                                  std::size_t srcSize, D3DFORMAT srcFormat, UINT srcPitch,
-                                  const RECT& srcRect, DWORD filter);
+                                            std::size_t srcSize, D3DFORMAT srcFormat, UINT srcPitch,
+                                            const RECT& srcRect, DWORD filter);
 
 // Loads BMP, TGA, JPEG, PNG or DDS into a managed texture with its mip chain (the file's own
 // levels for DDS when it has them). Files that cannot be read give D3DXERR_INVALIDDATA.
-ORVIX_API HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName, TexturePtr& texture);
+ORVIX_API HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName,
+                                            TexturePtr& texture);
 
 // Text drawn through the device: the glyphs are rasterised once per string and colour and
 // drawn as a textured screen-space quad, leaving the device's states as they were.

@@ -6,6 +6,7 @@
 // so the rule lives in one place, for the library and the editor alike.
 
 #include "orvix/export.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>

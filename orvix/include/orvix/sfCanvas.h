@@ -8,10 +8,10 @@
 // Hosts that want the fastest frames set Qt::AA_ShareOpenGLContexts before creating their
 // application; otherwise frames reach the screen through system memory.
 
-#include "orvix/export.h"
 #include "orvix/Device.h"
 #include "orvix/d3dx.h"
 #include "orvix/datafiles.h"
+#include "orvix/export.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "orvix/export.h"
 #include "orvix/Device.h"
+#include "orvix/export.h"
 
 #include <QString>
 #include <cstdint>
