@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <unistd.h>
 
 using namespace kestrin;
 using kestrin::test::CatalogueFixture;
@@ -98,6 +99,16 @@ TEST_F(Export, WritesOrRefusesWithoutTouchingTheFile) {
     EXPECT_EQ(writeExport(path, blocks, ExportMode::insert), std::nullopt);
     EXPECT_EQ(writeExport(path, blocks, ExportMode::insert), std::nullopt);
     EXPECT_EQ(readFile(path), header + latin("Static (\r\n)\r\n\r\n\r\nStatic (\r\n)\r\n\r\n\r\n"));
+
+    // An append writes a whole new file and renames it into place: what the old name held is
+    // never changed in place, so an interrupted write cannot leave it half written.
+    const QString before = dir.filePath("before.ref");
+    ASSERT_EQ(::link(qPrintable(path), qPrintable(before)), 0); // a second name, same file
+    const QByteArray old = readFile(path);
+    EXPECT_EQ(writeExport(path, blocks, ExportMode::insert), std::nullopt);
+    EXPECT_EQ(readFile(before), old);
+    EXPECT_EQ(readFile(path), old + latin("Static (\r\n)\r\n\r\n\r\n"));
+    QFile::remove(before);
 
     // A folder in the file's place, or a file in the folder's: a reason, nothing written.
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ref"));
