@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <algorithm>
 #include <cstdio>
 
 namespace kestrin::cli {
@@ -26,24 +28,24 @@ bool print(const QString& text) {
 // so a name held by two rows exports both once and naming it twice exports them twice, as
 // marking both of its entries does. Names the list lacks are gathered in `unknown`.
 QStringList markedEntries(const QStringList& list, const QStringList& names, QStringList& unknown) {
+    QHash<QString, std::vector<qsizetype>> entriesOf; // lower-cased name -> its entries
+    for (qsizetype i = 0; i < list.size(); ++i)
+        entriesOf[list[i].toLower()].push_back(i);
     std::vector<bool> marked(size_t(list.size()), false);
     for (const QString& name : names) {
-        const QString wanted = name.toLower();
-        bool held = false;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i].toLower() != wanted) continue;
-            held = true;
-            if (!marked[size_t(i)]) {
-                marked[size_t(i)] = true;
-                break;
-            }
+        const auto entries = entriesOf.constFind(name.toLower());
+        if (entries == entriesOf.cend()) {
+            unknown.append(name);
+            continue;
         }
-        if (!held) unknown.append(name);
+        const auto next = std::find_if(entries->begin(), entries->end(),
+                                       [&](qsizetype i) { return !marked[size_t(i)]; });
+        if (next != entries->end()) marked[size_t(*next)] = true;
     }
-    QStringList entries;
+    QStringList chosen;
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (marked[size_t(i)]) entries.append(list[i]);
-    return entries;
+        if (marked[size_t(i)]) chosen.append(list[i]);
+    return chosen;
 }
 
 } // namespace

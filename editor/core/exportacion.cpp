@@ -4,6 +4,7 @@
 #include "core/refformat.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 
 namespace kestrin {
@@ -29,10 +30,21 @@ QByteArray encodeNewFile(QStringView text) {
 } // namespace
 
 QString exportText(Catalogue& catalogue, const QStringList& names) {
+    if (names.isEmpty()) return {};
+    // One query instead of one per name: a few thousand marked names would otherwise scan
+    // the table a few thousand times. Rows are grouped by name as the catalogue compares
+    // names (their lower-case forms), each group in the order the name's own query gives.
+    const std::vector<ObjectRecord> rows = catalogue.allObjects();
+    QHash<QString, std::vector<const ObjectRecord*>> byName;
+    for (const ObjectRecord& row : rows)
+        byName[row.archivo.toLower()].push_back(&row);
     QString text;
-    for (const QString& name : names)
-        for (const ObjectRecord& row : catalogue.objectsNamed(name))
-            ref::escribirbloque(text, row);
+    for (const QString& name : names) {
+        const auto group = byName.constFind(name.toLower());
+        if (group == byName.cend()) continue;
+        for (const ObjectRecord* row : *group)
+            ref::escribirbloque(text, *row);
+    }
     return text;
 }
 
