@@ -146,4 +146,26 @@ TEST_F(RouteCli, DeepCheckLoadsShapesAndLooksForTheirTextures) {
                                    "TEXTURAS\r\n"));
 }
 
+// Real shapes, binary and compressed: each names its textures, none of which the route has
+// but the one put in its textures folder.
+TEST_F(RouteCli, DeepCheckOfRealShapes) {
+    const QString shapes = kestrin::test::realData("shapes");
+    if (!QFileInfo::exists(shapes)) GTEST_SKIP() << "no real data";
+    QDir().mkpath(path("Ruta/shapes"));
+    for (const char* name : {"DB1z_a1t10mStrt.s", "DK10f_A1tPnt5dLft_compressed.s"})
+        ASSERT_TRUE(QFile::link(shapes + '/' + name, path("Ruta/shapes/") + name));
+    write("Ruta/textures/db_rails1.ACE", "");
+    const CliRun r =
+        cli({"check", "--deep", route({"db1z_a1t10mstrt.s", "DK10f_A1tPnt5dLft_compressed.s"})});
+    EXPECT_EQ(r.status, 1);
+    const QString text = QString::fromUtf8(r.out);
+    const QString section = "CARGAN:\r\n\r\n";
+    const QStringList lines = text.sliced(text.indexOf(section) + section.size()).split("\r\n");
+    EXPECT_EQ(lines.mid(0, 3), QStringList({" db1z_a1t10mstrt.s: DB_TrackSfs1.ace",
+                                            " db1z_a1t10mstrt.s: DB_TrackSfs1s.ace",
+                                            " DK10f_A1tPnt5dLft_compressed.s: DB_Track10sw.ACE"}))
+        << text.toStdString();
+    EXPECT_EQ(lines.size(), 2 + 8 + 1);
+}
+
 } // namespace
