@@ -194,6 +194,13 @@ TEST_F(ReportDialog, SavesRichOrPlainTextAndStaysOpen) {
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialog->isVisible());
 
+    // A save that fails says why, and the dialog stays.
+    dialogs.chooseFile(dir.filePath("no/such/folder/informe.txt"));
+    click(dialog->Command1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, u"Kestrin 1.0 - Error");
+    EXPECT_TRUE(dialog->isVisible());
+
     click(dialog->Command2); // "&Salir"
     EXPECT_FALSE(dialog->isVisible());
 }
