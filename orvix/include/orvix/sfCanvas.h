@@ -139,9 +139,8 @@ public:
     // that cannot be written gives way to the user's pictures folder. The counter moves on
     // only when a file was written.
     void saveImage();
-    // Where the control's windows show messages and start programs (the real desktop unless
-    // a host or a test puts another in place).
-    Desktop& desktop() const { return *userDesktop_; }
+    // Where the control and its windows show messages and start programs (the real desktop
+    // unless a host or a test puts another in place).
     void setDesktop(std::shared_ptr<Desktop> desktop);
     void OLEDrag();
 
