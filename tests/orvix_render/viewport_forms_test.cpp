@@ -7,6 +7,7 @@
 #include "orvix/sfCanvas.h"
 #include "orvix/sfParticle.h"
 #include "scripted_desktop.h"
+#include "touch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,23 +26,24 @@
 #include <type_traits>
 
 using namespace orvix;
+using test::touch;
 
 namespace {
 
 static_assert(std::is_empty_v<sfParticle>);
 
-std::unique_ptr<sfCanvas> headlessCanvas() {
-    auto canvas = std::make_unique<sfCanvas>();
-    canvas->resize(160, 120);
-    canvas->d3d().adapter().glAvailable = false;
-    canvas->Startup();
-    canvas->initDefaults();
-    return canvas;
-}
-
 // The hardware the canvas answers for (the device's test hook, in one place).
 AdapterInfo& adapterOf(sfCanvas& canvas) {
     return canvas.d3d().adapter();
+}
+
+std::unique_ptr<sfCanvas> headlessCanvas() {
+    auto canvas = std::make_unique<sfCanvas>();
+    canvas->resize(160, 120);
+    adapterOf(*canvas).glAvailable = false;
+    canvas->Startup();
+    canvas->initDefaults();
+    return canvas;
 }
 
 void click(QWidget& dialog, const char* button) {
@@ -67,13 +69,6 @@ QString onModal(const std::function<void()>& open, const std::function<void(QWid
     open();
     timer.stop();
     return shown;
-}
-
-void touch(const QString& path, const QByteArray& bytes = {}) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Wine prefix as the library and the editor read it: registry values, both registry
 // views of the machine key, and drive letters both ways.
 #include "orvix/wine.h"
+#include "touch.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvix;
-
-namespace {
-
-void touch(const QString& path, const QByteArray& bytes = {}) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-} // namespace
+using test::touch;
 
 TEST(WineRegistry, ReadsEscapedStringValues) {
     QTemporaryDir root;
