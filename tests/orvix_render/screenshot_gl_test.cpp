@@ -96,6 +96,12 @@ TEST_F(Screenshots, JpegReplacesTheBitmap) {
     EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("000.bmp")));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"SHOT000.jpg"});
     EXPECT_EQ(counter(), 1);
+
+    // A JPEG that cannot be written (a folder holds its name) leaves the shot as a bitmap.
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("001.jpg")));
+    canvas->saveImage();
+    expectShot(prefix + QStringLiteral("001.bmp"), "bmp");
+    EXPECT_EQ(counter(), 2);
 }
 
 TEST_F(Screenshots, ALocationThatCannotBeListedIsReplacedAndTheUserTold) {
