@@ -102,9 +102,9 @@ void frmAbout::startSysInfo() {
     // There is no such program on this side: the one a Wine prefix may hold is started
     // through `wine`.
     const QString program = systemInformationProgram(wine::prefix());
-    const QString wine =
+    const QString winePath =
         program.isEmpty() ? QString() : desktop_->findExecutable(QStringLiteral("wine"));
-    if (!wine.isEmpty() && desktop_->startDetached(wine, {program})) return;
+    if (!winePath.isEmpty() && desktop_->startDetached(winePath, {program})) return;
     desktop_->information(this, libraryTitle(),
                           QStringLiteral("System Information Is Unavailable At This Time"));
 }
