@@ -50,19 +50,22 @@ QList<Chapter> chapters(const QString& html) {
     return found;
 }
 
-// The page (from 1) on which each anchor of the laid-out document starts.
+// The page (from 0) of a block of the laid-out document: where its first line stands, as
+// the layout pushes lines, not blocks, to the next page; a pushed line lands a hair above the
+// page's start.
+int pageOf(const QTextDocument& doc, const QTextBlock& b) {
+    double top = doc.documentLayout()->blockBoundingRect(b).top();
+    if (b.layout() && b.layout()->lineCount() > 0) top += b.layout()->lineAt(0).y();
+    return int((top + 1.0) / doc.pageSize().height());
+}
+
+// The page (from 1) on which each anchor of the laid-out document stands.
 QHash<QString, int> anchorPages(const QTextDocument& doc) {
     QHash<QString, int> pages;
-    const double pageHeight = doc.pageSize().height();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            for (const QString& name : f.anchorNames()) {
-                const double top = doc.documentLayout()->blockBoundingRect(b).top();
-                pages.insert(name, int(top / pageHeight) + 1);
-            }
-        }
-    }
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& name : it.fragment().charFormat().anchorNames())
+                pages.insert(name, pageOf(doc, b) + 1);
     return pages;
 }
 
@@ -91,16 +94,10 @@ QString contentsList(const QList<Chapter>& list, const QHash<QString, int>& page
 
 // A heading left alone at the foot of a page moves to the next one, with its text.
 void keepHeadingsWithText(QTextDocument& doc) {
-    const double pageHeight = doc.pageSize().height();
-    // Where a block's first line stands: the layout pushes lines, not blocks, to the next page.
-    const auto page = [&](const QTextBlock& b) {
-        double top = doc.documentLayout()->blockBoundingRect(b).top();
-        if (b.layout() && b.layout()->lineCount() > 0) top += b.layout()->lineAt(0).y();
-        return int((top + 1.0) / pageHeight); // a pushed line lands a hair above the page start
-    };
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlock next = b.next();
-        if (b.blockFormat().headingLevel() == 0 || !next.isValid() || page(b) == page(next))
+        if (b.blockFormat().headingLevel() == 0 || !next.isValid() ||
+            pageOf(doc, b) == pageOf(doc, next))
             continue;
         QTextBlockFormat format = b.blockFormat();
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -154,8 +151,8 @@ int main(int argc, char** argv) {
     doc.setDefaultFont(font);
     doc.setDocumentMargin(0);
 
-    // The contents list holds page numbers, which move the pages after it only when the list
-    // grows; two passes settle it.
+    // The contents list holds page numbers, which can move the pages after it; a few passes
+    // settle it.
     const QList<Chapter> list = chapters(html);
     const QString placeholder = QStringLiteral("<div id=\"indice\"></div>");
     QHash<QString, int> pages;

@@ -80,7 +80,11 @@ TEST_F(HelpEntries, ChosenViewerStartsNativeProgramsDirectlyAndWindowsOnesThroug
         script.write("#!/bin/sh\n");
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
-    const QByteArray path = qgetenv("PATH");
+    // Only the fake `wine` is on the PATH while the test runs.
+    struct PathGuard {
+        QByteArray saved = qgetenv("PATH");
+        ~PathGuard() { qputenv("PATH", saved); }
+    } guard;
     qputenv("PATH", bin.path().toUtf8());
     writeRef(ref, sample());
     openThroughMenu(ref);
@@ -94,7 +98,6 @@ TEST_F(HelpEntries, ChosenViewerStartsNativeProgramsDirectlyAndWindowsOnesThroug
     dialogs.chooseFile(QStringLiteral("/opt/visor/Lunetta.exe"));
     window->mnursv->trigger();
     click(window->Command1);
-    qputenv("PATH", path);
 
     ASSERT_EQ(starter.launches.size(), 2u);
     EXPECT_EQ(starter.launches[0],
