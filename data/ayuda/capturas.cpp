@@ -8,6 +8,8 @@
 #include "core/record.h"
 #include "core/scripteddialogs.h"
 #include "ui/camposobjeto.h"
+#include "ui/comparar.h"
+#include "ui/exportar.h"
 #include "ui/nuevoobjeto.h"
 #include "ui/principal.h"
 
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -165,5 +168,23 @@ int main(int argc, char** argv) {
     settle(100);
     ok = save(insert.grab().toImage(), out, "insertar.png") && ok;
     insert.close();
+
+    kestrin::exportar exporting(window);
+    exporting.show();
+    for (const char* name : {"casa_blanca.s", "casa_roja.s", "caseta_guarda.s"})
+        for (QListWidgetItem* item :
+             exporting.List1->findItems(QLatin1StringView(name), Qt::MatchExactly)) {
+            item->setSelected(true);
+            exporting.List1->scrollToItem(item);
+        }
+    settle(100);
+    ok = save(exporting.grab().toImage(), out, "exportar.png") && ok;
+    exporting.close();
+
+    kestrin::comparar report(window); // only the house's shape is in the made-up route
+    report.show();
+    settle(100);
+    ok = save(report.grab().toImage(), out, "comparar.png") && ok;
+    report.close();
     return ok ? 0 : 1;
 }
