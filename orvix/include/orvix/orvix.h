@@ -2,7 +2,7 @@
 
 #include "orvix/export.h"
 
-// The library's version, for hosts that show it.
+// The library's version, major.minor.revision, for hosts that show it.
 namespace orvix {
 ORVIX_API const char* version();
 }
