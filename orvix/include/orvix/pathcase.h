@@ -44,7 +44,6 @@ ORVIX_API QString resolveNoCase(const QString& path);
 // string when nothing matches.
 ORVIX_API QString resolvePathCase(const QString& path, const QString& base = {});
 // The same through a resolver kept by the caller, for batches of lookups.
-ORVIX_API QString resolvePathCase(const QString& path, const QString& base,
-                                  NoCasePaths& paths);
+ORVIX_API QString resolvePathCase(const QString& path, const QString& base, NoCasePaths& paths);
 
 } // namespace orvix
