@@ -8,6 +8,7 @@
 #include "ui/camposobjeto.h"
 #include "ui/nuevoobjeto.h"
 #include "ui/presentacion.h"
+#include "ui/qtdialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,9 +21,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <orvix/sfCanvas.h>
 
@@ -488,6 +491,53 @@ TEST_F(MainWindow, RealRouteFileOpens) {
         nuevoobjeto dialog(*window);
         dialog.grab().save(shots + QStringLiteral("/nuevoobjeto.png"));
     }
+}
+
+TEST_F(MainWindow, StatusPanelsShowWholeInsideTheWindow) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->barraestado->setPanel(2, QStringLiteral("100000 líneas"));
+    window->barraestado->setPanel(3, QStringLiteral("100000 objetos"));
+    QCoreApplication::processEvents();
+    for (const char* name : {"panel1", "panel2", "panel3"}) {
+        const auto* panel = window->barraestado->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(panel, nullptr) << name;
+        const QRect where(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+        EXPECT_LE(where.right(), window->width() - 3) << name; // its frame clear of the edge
+        if (panel != window->barraestado->findChild<QLabel*>(QStringLiteral("panel1"))) {
+            EXPECT_GE(panel->contentsRect().width(),
+                      panel->fontMetrics().horizontalAdvance(panel->text()))
+                << name;
+        }
+    }
+}
+
+// The toolkit's own boxes: centred on the window that asks, wherever it is now, and wide
+// enough for the whole caption however short the text.
+TEST(MessageBoxes, CentredOnTheirWindowAndAsWideAsTheirCaption) {
+    QWidget owner;
+    owner.setGeometry(380, 260, 700, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    owner.move(420, 300); // moved since it was first shown
+    QCoreApplication::processEvents();
+    QRect shown;
+    int caption = 0;
+    QTimer::singleShot(0, &owner, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->frameGeometry();
+        caption = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.message(&owner, {QStringLiteral("Archivo guardado con éxito"),
+                                       QStringLiteral("Kestrin 1.0 - Información"),
+                                       Icon::information, Buttons::ok, Answer::ok}),
+              Answer::ok);
+    EXPECT_LE((shown.center() - owner.frameGeometry().center()).manhattanLength(), 4)
+        << shown.x() << "," << shown.y();
+    EXPECT_GE(shown.width(), caption + 100);
 }
 
 TEST(Presentacion, ClosesItselfAfterTwoSeconds) {
