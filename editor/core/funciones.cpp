@@ -4,12 +4,23 @@
 #include "core/refformat.h"
 
 #include <QtEndian>
+#include <new>
 
 namespace kestrin {
 
 namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
+
+// A block's first line as a report shows it: a line of any length is cut to what a reader
+// takes in at a glance, so a huge line costs neither memory nor a flood of output.
+QString reportedLine(QStringView line) {
+    constexpr qsizetype shown = 200;
+    if (line.size() <= shown) return line.toString();
+    qsizetype cut = shown;
+    if (line[cut - 1].isHighSurrogate()) --cut; // never half a character
+    return line.first(cut).toString() + QStringLiteral("… (%1 caracteres)").arg(line.size());
+}
 
 } // namespace
 
@@ -64,12 +75,12 @@ LoadResult cargarref(Catalogue& catalogue, const QString& target, ProgressStatus
         ref::BlockProblem problem;
         const std::optional<ObjectView> record = ref::analizarbloqueView(block, &problem);
         if (!record) {
-            result.skipped.push_back({blockStart, block.front().toString(), problem.reason});
+            result.skipped.push_back({blockStart, reportedLine(block.front()), problem.reason});
         } else if (insert.insert(*record)) {
             ++result.stored;
         } else {
             result.skipped.push_back({block.empty() ? lineNumber : blockStart,
-                                      block.empty() ? QString() : block.front().toString(),
+                                      block.empty() ? QString() : reportedLine(block.front()),
                                       insert.lastError()});
         }
         block.clear();
@@ -130,6 +141,8 @@ SaveResult guardarref(Catalogue& catalogue, const QString& destination, Progress
             result.ok = true;
     } catch (const CatalogueError& e) {
         result.error = e.message();
+    } catch (const std::bad_alloc&) { // the destination is left as it was
+        result.error = QStringLiteral("no hay memoria suficiente para preparar el archivo");
     }
     if (progress) progress->setValue(0);
     return result;
