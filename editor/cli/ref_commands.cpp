@@ -2,13 +2,14 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/output.h"
+#include "cli/scratch.h"
 #include "core/catalogue.h"
 #include "core/funciones.h"
 #include "core/refformat.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -44,22 +45,6 @@ private:
     bool enabled_;
     bool drawn_ = false;
     int maximum_ = 0, value_ = 0, shown_ = -1;
-};
-
-// A catalogue that lives in a temporary folder for the length of one command.
-class ScratchCatalogue {
-public:
-    ScratchCatalogue() {
-        if (!dir_.isValid())
-            throw CatalogueError(QStringLiteral("no se puede crear una carpeta temporal"));
-        catalogue_.emplace(Catalogue::rebuild(dir_.filePath(QStringLiteral("kestrin.dre"))));
-    }
-    ~ScratchCatalogue() { catalogue_->close(true); }
-    Catalogue& operator*() { return *catalogue_; }
-
-private:
-    QTemporaryDir dir_;
-    std::optional<Catalogue> catalogue_;
 };
 
 // Checks that the file can be read before any work starts, for a clear message.
@@ -111,12 +96,12 @@ void writeRows(Catalogue& catalogue) {
         }
         out += "}\n";
         if (out.size() > (1 << 20) - 4096) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            writeOutput(out);
             out.clear();
         }
     });
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    writeOutput(out);
+    finishOutput();
 }
 
 } // namespace

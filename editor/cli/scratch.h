@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/catalogue.h"
+
+#include <QTemporaryDir>
+#include <optional>
+
+namespace kestrin::cli {
+
+// Removes what the signal handler must remove for one scratch folder, from the moment it
+// is armed until this object goes. Handlers for the signals that end a command (SIGINT,
+// SIGTERM, SIGHUP, SIGPIPE, SIGQUIT and SIGABRT, unless the caller ignores them) are set
+// the first time one is armed; they remove every armed folder and end the process by the
+// same signal.
+class ScratchCleanup {
+public:
+    ScratchCleanup() = default;
+    ~ScratchCleanup();
+    ScratchCleanup(const ScratchCleanup&) = delete;
+    ScratchCleanup& operator=(const ScratchCleanup&) = delete;
+
+    // The folder and the catalogue file in it (with its journal and lock beside it).
+    void arm(const QString& folder, const QString& catalogue);
+
+private:
+    int slot_ = -1;
+};
+
+// A catalogue that lives in a folder of its own under the temporary folder
+// ("kestrin-cli-XXXXXX") for the length of one command, and goes with it: on return, on an
+// exception, and on the signals above. A process killed outright leaves its folder behind;
+// the next scratch catalogue removes such folders, known by a lock whose process is gone.
+class ScratchCatalogue {
+public:
+    ScratchCatalogue();
+    ~ScratchCatalogue();
+    ScratchCatalogue(const ScratchCatalogue&) = delete;
+    ScratchCatalogue& operator=(const ScratchCatalogue&) = delete;
+    Catalogue& operator*() { return *catalogue_; }
+
+private:
+    ScratchCleanup cleanup_; // first in, last out: it covers the folder's whole life
+    QTemporaryDir dir_;
+    std::optional<Catalogue> catalogue_;
+};
+
+// Removes the scratch folders of this user whose lock names a process that is gone.
+void removeAbandonedScratchFolders();
+
+} // namespace kestrin::cli
