@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
+#include <new>
 #include <orvix/pathcase.h>
 
 namespace kestrin {
@@ -31,7 +32,14 @@ std::optional<QString> notARefFile(const QString& path) {
     if (!bytes)
         return QStringLiteral("No se puede leer el archivo %1.\r\n%2")
             .arg(QDir::toNativeSeparators(path), reason);
-    if (!ref::decode(*bytes).contains(ref::header))
+    bool hasHeader = false;
+    try {
+        hasHeader = ref::decode(*bytes).contains(ref::header);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("No hay memoria suficiente para leer el archivo %1.")
+            .arg(QDir::toNativeSeparators(path));
+    }
+    if (!hasHeader)
         return QStringLiteral("El archivo %1 no es un archivo REF: no contiene la línea %2.")
             .arg(QFileInfo(path).fileName(), ref::header.toString());
     return std::nullopt;
@@ -103,6 +111,17 @@ void principal::abrirarchivo(const QString& chosen) {
         return;
     }
 
+    // What was open goes with the old catalogue: after a failure the window holds no file,
+    // so that nothing can be saved from a catalogue that does not hold it.
+    const auto sinnada = [this] {
+        objetos->clear();
+        barraestado->setPanel(2, QString());
+        barraestado->setPanel(3, QString());
+        cambios_ = false;
+        sinarchivo();
+        setWindowTitle(QStringLiteral("Kestrin 1.0"));
+    };
+
     // Our own catalogue is let go first: the lock it holds would stop the rebuild.
     const bool hadCatalogue = catalogo_.has_value();
     catalogo_.reset();
@@ -113,14 +132,7 @@ void principal::abrirarchivo(const QString& chosen) {
             avisarerror(e.message());
         else
             fallodeapertura(e.message());
-        if (hadCatalogue) { // what was open went with the old catalogue
-            objetos->clear();
-            barraestado->setPanel(2, QString());
-            barraestado->setPanel(3, QString());
-            cambios_ = false;
-            sinarchivo();
-            setWindowTitle(QStringLiteral("Kestrin 1.0"));
-        }
+        if (hadCatalogue) sinnada();
         return;
     }
 
@@ -135,9 +147,14 @@ void principal::abrirarchivo(const QString& chosen) {
         loaded = cargarref(*catalogo_, ruta + QStringLiteral("||abrir"), this);
     } catch (const CatalogueError& e) {
         fallodeapertura(e.message());
+    } catch (const std::bad_alloc&) { // nothing is kept of a read that ran out of memory
+        fallodeapertura(QStringLiteral("no hay memoria suficiente para leer el archivo"));
     }
     setValue(0);
-    if (!loaded.headerFound) return;
+    if (!loaded.headerFound) { // the read failed, or the file changed since it was checked
+        sinnada();
+        return;
+    }
 
     llenarobjetos();
     try {
