@@ -24,8 +24,8 @@ const QString folderPrefix = QStringLiteral("kestrin-cli-");
 const QString catalogueName = QStringLiteral("kestrin.dre");
 
 // What the signal handler removes, kept as plain bytes so that it needs nothing but
-// unlink and rmdir, which are safe to call there. A few armedFolders, for commands that work
-// through several files one after another.
+// unlink and rmdir, which are safe to call there. Room for a few folders, for commands that
+// work through several files.
 struct Slot {
     std::atomic<bool> armed{false};
     std::array<char, PATH_MAX> folder{};
