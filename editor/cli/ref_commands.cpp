@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/output.h"
 #include "cli/scratch.h"
 #include "core/catalogue.h"
 #include "core/funciones.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -34,12 +34,12 @@ void writeRows(Catalogue& catalogue) {
         }
         out += "}\n";
         if (out.size() > (1 << 20) - 4096) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            writeOutput(out);
             out.clear();
         }
     });
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    writeOutput(out);
+    finishOutput();
 }
 
 } // namespace
@@ -77,8 +77,8 @@ int dump(const QStringList& args) {
             std::string line = "{\"ref\":";
             appendJsonString(line, path);
             line += "}\n";
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fflush(stdout);
+            writeOutput(line);
+            finishOutput(); // before the file's own messages on standard error
         }
         status = std::max(status, dumpFile(path));
     }

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/output.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -95,19 +96,29 @@ int shapeInfoFile(const QString& given, bool named) {
     const std::int32_t read = m.readFile(path, payload);
     payload = {};
     if (read == 0) m.setFileName(path);
-    const std::string out = shapeJson(m, named ? &given : nullptr);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    writeOutput(shapeJson(m, named ? &given : nullptr));
     if (read < 0) {
-        std::fflush(stdout);
-        error(QStringLiteral("%1: el contenido comprimido no se puede expandir (zlib %2)")
-                  .arg(given)
-                  .arg(read));
+        finishOutput(); // the line first, then what went wrong with it
+        error(QStringLiteral("%1: %2").arg(given, expansionFailure(read)));
         return 1;
     }
     return m.info().isEmpty() ? 0 : 1;
 }
 
 } // namespace
+
+std::optional<QString> shapeLoadFailure(const QString& path) {
+    orvix::sfModel m;
+    std::vector<std::uint8_t> payload;
+    const std::int32_t read = m.readFile(path, payload);
+    if (read > 0) return m.info();
+    if (read < 0) return expansionFailure(read);
+    return std::nullopt;
+}
+
+QString expansionFailure(std::int32_t zlibCode) {
+    return QStringLiteral("el contenido comprimido no se puede expandir (zlib %1)").arg(zlibCode);
+}
 
 // One line per file in the order given, every file loaded in this one process; with several
 // files each line names its file, and the status is the worst of theirs.
