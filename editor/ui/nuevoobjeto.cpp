@@ -1,6 +1,7 @@
 #include "ui/nuevoobjeto.h"
 
 #include "core/dialogs.h"
+#include "ui/avisos.h"
 #include "ui/camposobjeto.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
@@ -87,13 +88,8 @@ void nuevoobjeto::insertar() {
     }
     try {
         if (present) {
-            const Answer a = dialogs.message(
-                this,
-                {QStringLiteral("El archivo ") + record.archivo +
-                     QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea "
-                                    "sobreescribir sus datos?"),
-                 caption(QStringLiteral("Aviso")), Icon::exclamation, Buttons::yesNo, Answer::no});
-            if (a != Answer::yes) return;
+            if (dialogs.message(this, avisos::sobreescribir(record.archivo)) != Answer::yes)
+                return;
             catalogue->replace(record); // the old rows go only if the new one is stored
         } else {
             catalogue->insert(record);

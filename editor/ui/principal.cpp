@@ -4,7 +4,11 @@
 #include "ui/principal.h"
 
 #include "ui/barraestado.h"
+#include "ui/buscar.h"
 #include "ui/camposobjeto.h"
+#include "ui/clasesusadas.h"
+#include "ui/importar.h"
+#include "ui/masivo.h"
 #include "ui/twips.h"
 #include "ui/visor3d.h"
 
@@ -187,7 +191,11 @@ void principal::crearmenus() {
     connect(mnusalir, &QAction::triggered, this, &QWidget::close);
     connect(mnuinsertar, &QAction::triggered, this, &principal::insertarobjeto);
     connect(mnurutamsts, &QAction::triggered, this, &principal::rutamsts);
-    // The other entries open dialogs of their own, which are not part of this window.
+    // Dialogs of their own, each created afresh and shown modally.
+    connect(mnuinsertarmasivo, &QAction::triggered, this, [this] { masivo(*this).exec(); });
+    connect(mnubuscar, &QAction::triggered, this, [this] { buscar(*this).exec(); });
+    connect(mnuimportar, &QAction::triggered, this, [this] { importardatos(*this); });
+    connect(mnuclases, &QAction::triggered, this, [this] { clasesusadas(*this).exec(); });
 }
 
 void principal::habilitarmenus(bool enabled) {

@@ -4,10 +4,12 @@
 #include "core/dialogs.h"
 #include "core/programstart.h"
 #include "core/settings.h"
+#include "ui/avisos.h"
 #include "ui/camposobjeto.h"
 #include "ui/principal.h"
 #include "ui/visor3d.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,7 +60,9 @@ void principal::seleccion(int row) {
             Qt::QueuedConnection);
         return;
     }
-    visor3d::vermodelo(*sfCanvas1, modelo_, rutaforma(archivo));
+    const QString forma = rutaforma(archivo);
+    visor3d::vermodelo(*sfCanvas1, modelo_, forma);
+    if (QFileInfo(forma).isFile()) carpetaforma_ = QFileInfo(forma).absolutePath();
     mostrardatos(archivo, rows);
     Frame4->setEnabled(true);
     Frame5->setEnabled(true);
@@ -92,11 +96,7 @@ void principal::guardarcambios() {
 void principal::eliminarobjeto() {
     const QString archivo = seleccionado();
     if (archivo.isEmpty()) return;
-    const Answer a = dialogs_.message(
-        this, {QStringLiteral("Se va a eliminar permanentemente el objeto ") + archivo +
-                   QStringLiteral(" del archivo REF.\r\n¿Desea eliminarlo realmente?"),
-               caption(QStringLiteral("Aviso")), Icon::information, Buttons::yesNo, Answer::no});
-    if (a != Answer::yes) return;
+    if (dialogs_.message(this, avisos::eliminar(archivo)) != Answer::yes) return;
     try {
         catalogo_->remove(archivo);
     } catch (const CatalogueError& e) {
