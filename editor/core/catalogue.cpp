@@ -1,6 +1,6 @@
 #include "core/catalogue.h"
-#include "core/catalogue_testing.h"
 
+#include "core/catalogue_testing.h"
 #include "core/textmatch.h"
 
 #include <QFile>
@@ -65,8 +65,7 @@ void likeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         if (!pattern) return sqlite3_result_error_nomem(context);
     }
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    sqlite3_result_int(context,
-                       pattern->matches(QString::fromUtf8(t, sqlite3_value_bytes(argv[1]))));
+    sqlite3_result_int(context, pattern->matchesUtf8(t, sqlite3_value_bytes(argv[1])));
 }
 
 QString columnDefinitions() {
@@ -293,12 +292,15 @@ Catalogue Catalogue::rebuild(const QString& path) {
                 "PRAGMA cache_size = -65536; PRAGMA synchronous = OFF;"
                 "PRAGMA journal_mode = MEMORY");
     const QString columns = columnDefinitions();
+    // Objects are addressed by name everywhere (look-up before every insert, the detail
+    // panel, deletes, the import's copy): the name index keeps those from reading the table.
     const QByteArray schema = QStringLiteral("BEGIN;"
                                              "CREATE TABLE abrir (%1);"
                                              "CREATE TABLE preimp (%1);"
                                              "CREATE INDEX indiceclasename ON abrir(clase);"
                                              "CREATE INDEX indiceclasename_preimp ON preimp(clase);"
                                              "CREATE INDEX indicearchivo ON abrir(archivo);"
+                                             "CREATE INDEX indicearchivo_preimp ON preimp(archivo);"
                                              "COMMIT;")
                                   .arg(columns)
                                   .toUtf8();
@@ -340,18 +342,12 @@ void Catalogue::close(bool removeFile) {
 
 // --- Transactions ----------------------------------------------------------------------------
 
-namespace {
-
-QByteArray savepointSql(const char* verb, int level) {
-    return QByteArray(verb) + " s" + QByteArray::number(level);
-}
-
-} // namespace
-
+// Savepoints nest under one name: each RELEASE or ROLLBACK TO acts on the latest one, which
+// is the innermost guard's. Fixed texts let the statements be prepared once.
 Catalogue::Transaction::Transaction(Catalogue& catalogue) : c_(catalogue.c_) {
     Connection& c = catalogue.connection();
     level_ = c.depth;
-    exec(c.db, (level_ == 0 ? QByteArray("BEGIN") : savepointSql("SAVEPOINT", level_)).constData());
+    Statement(c, level_ == 0 ? "BEGIN" : "SAVEPOINT step").run();
     ++c.depth;
     open_ = true;
 }
@@ -369,7 +365,7 @@ void Catalogue::Transaction::commit() {
     const std::shared_ptr<Connection> c = c_.lock();
     if (!open_ || !c || !c->db) throw CatalogueError(QStringLiteral("El catálogo no está abierto"));
     // A commit that fails leaves the transaction open: the destructor then undoes it.
-    exec(c->db, (level_ == 0 ? QByteArray("COMMIT") : savepointSql("RELEASE", level_)).constData());
+    Statement(*c, level_ == 0 ? "COMMIT" : "RELEASE step").run();
     open_ = false;
     --c->depth;
 }
@@ -379,10 +375,8 @@ void Catalogue::Transaction::rollback() noexcept {
     const std::shared_ptr<Connection> c = c_.lock();
     if (!c || !c->db) return; // closing the database has undone it already
     --c->depth;
-    const QByteArray sql = level_ == 0 ? QByteArray("ROLLBACK")
-                                       : savepointSql("ROLLBACK TO", level_) + ";" +
-                                             savepointSql("RELEASE", level_);
-    sqlite3_exec(c->db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(c->db, level_ == 0 ? "ROLLBACK" : "ROLLBACK TO step; RELEASE step", nullptr,
+                 nullptr, nullptr);
 }
 
 // --- Bulk insert -----------------------------------------------------------------------------
@@ -467,14 +461,13 @@ std::vector<ObjectRecord> Catalogue::allObjects() {
 
 QStringList Catalogue::fileNames(Table table) {
     Statement s(connection(), table == Table::abrir
-                                     ? "SELECT archivo FROM abrir ORDER BY archivo ASC, rowid"
-                                     : "SELECT archivo FROM preimp ORDER BY archivo ASC, rowid");
+                                  ? "SELECT archivo FROM abrir ORDER BY archivo ASC, rowid"
+                                  : "SELECT archivo FROM preimp ORDER BY archivo ASC, rowid");
     return s.column();
 }
 
 QStringList Catalogue::classes() {
-    return Statement(connection(), "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC")
-        .column();
+    return Statement(connection(), "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC").column();
 }
 
 std::vector<ObjectRecord> Catalogue::objectsNamed(const QString& archivo, Table table) {

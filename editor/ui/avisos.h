@@ -14,6 +14,7 @@ MessageRequest sobreescribir(const QString& archivo);
 // "No hay seleccionado ningún objeto."
 MessageRequest sinseleccion();
 // A notice with the information icon: "Kestrin 1.0 - " + kind as caption, OK.
-MessageRequest informacion(const QString& text, const QString& kind = QStringLiteral("Información"));
+MessageRequest informacion(const QString& text,
+                           const QString& kind = QStringLiteral("Información"));
 
 } // namespace kestrin::avisos

@@ -32,7 +32,8 @@ buscar::buscar(principal& owner) : QDialog(&owner), owner_(owner) {
     Label1->setText(QStringLiteral("Introduzca el nombre del objeto a buscar:"));
     Text1 = make<QLineEdit>(this, "Text1", twips(120, 480, 2655, 285));
     Text1->setToolTip(QStringLiteral("Recuerde que puede utilizar el * como comodín"));
-    Command1 = make<QPushButton>(this, "Command1", twips(2880, 480, 975, 255).adjusted(0, -2, 0, 2));
+    Command1 =
+        make<QPushButton>(this, "Command1", twips(2880, 480, 975, 255).adjusted(0, -2, 0, 2));
     Command1->setText(QStringLiteral("&Buscar"));
     Label2 = make<QLabel>(this, "Label2", twips(120, 960, 3735, 195).adjusted(0, -2, 0, 2));
     Label2->setText(QStringLiteral("Resultado de la Búsqueda:"));
@@ -126,7 +127,8 @@ void buscar::eliminar() {
         dialogs.message(this, errorMessage(e.message()));
         return;
     }
-    dialogs.message(this, avisos::informacion(QStringLiteral("El archivo ha sido borrado con éxito.")));
+    dialogs.message(this,
+                    avisos::informacion(QStringLiteral("El archivo ha sido borrado con éxito.")));
     owner_.marcarcambios();
     accept();
     owner_.llenarobjetos();

@@ -111,8 +111,7 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent), uso_(u
     Text2 = make<QLineEdit>(this, "Text2", twips(1440, 1800 - up, 3375, 285));
     Label4 = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280 - up, 750, 240));
     Combo2 = list(this, "Combo2", twips(1440, 2280 - up, 3375, 315));
-    Label6 =
-        label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760 - up, 945, 240));
+    Label6 = label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760 - up, 945, 240));
     Combo4 = list(this, "Combo4", twips(1440, 2760 - up, 3375, 315));
     Label7 = label(this, "Label7", QStringLiteral("Surtidor:"), twips(240, 3240 - up, 765, 240));
     Combo5 = list(this, "Combo5", twips(1440, 3240 - up, 3375, 315));
@@ -122,7 +121,8 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent), uso_(u
     const int top = 3720 - flagsUp;
     Check1 = check(this, "Check1", QStringLiteral("Animación"), twips(left, top, 1455, 255));
     Check2 = check(this, "Check2", QStringLiteral("NoDirLight"), twips(right, top, 1455, 255));
-    Check3 = check(this, "Check3", QStringLiteral("StoreMatrix"), twips(left, top + 360, 1455, 255));
+    Check3 =
+        check(this, "Check3", QStringLiteral("StoreMatrix"), twips(left, top + 360, 1455, 255));
     Check4 =
         check(this, "Check4", QStringLiteral("TunnelEntrance"), twips(right, top + 360, 1455, 255));
     Check5 = check(this, "Check5", QStringLiteral("Objeto Colindante"),

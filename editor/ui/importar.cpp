@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/funciones.h"
+#include "core/insercion.h"
 #include "ui/avisos.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
@@ -33,8 +34,10 @@ void importardatos(principal& owner) {
     }
     const QString name = QDir::toNativeSeparators(*chosen);
     if (!loaded.fileRead) {
-        dialogs.message(&owner, errorMessage(QStringLiteral("No se puede leer el archivo %1.\r\n%2")
-                                                 .arg(name, loaded.error)));
+        dialogs.message(
+            &owner,
+            errorMessage(
+                QStringLiteral("No se puede leer el archivo %1.\r\n%2").arg(name, loaded.error)));
         return;
     }
     if (!loaded.headerFound) {
@@ -66,12 +69,12 @@ importar::importar(principal& owner) : QDialog(&owner), owner_(owner) {
         b->setAutoDefault(false);
         return b;
     };
-    select[0] = button(Frame1, "select_0", QStringLiteral("&Seleccionar"),
-                       twips(480, 3720, 1455, 375));
-    select[1] = button(Frame1, "select_1", QStringLiteral("De&seleccionar"),
-                       twips(2160, 3720, 1455, 375));
-    Command1 = button(this, "Command1", QStringLiteral("&Importar Objetos"),
-                      twips(1080, 4440, 2175, 495));
+    select[0] =
+        button(Frame1, "select_0", QStringLiteral("&Seleccionar"), twips(480, 3720, 1455, 375));
+    select[1] =
+        button(Frame1, "select_1", QStringLiteral("De&seleccionar"), twips(2160, 3720, 1455, 375));
+    Command1 =
+        button(this, "Command1", QStringLiteral("&Importar Objetos"), twips(1080, 4440, 2175, 495));
 
     QStringList names;
     try {
@@ -97,36 +100,24 @@ void importar::importarobjetos() {
     Dialogs& dialogs = owner_.dialogos();
     Catalogue& catalogue = *owner_.catalogo();
 
-    // One transaction for the import, one savepoint per name: a name whose copy fails keeps
-    // its old rows, the names copied before and after it stay copied.
+    QStringList chosen;
+    for (int i = 0; i < List1->count(); ++i)
+        if (List1->item(i)->isSelected()) chosen.append(List1->item(i)->text());
+
+    // A name whose copy fails keeps its old rows; the names copied before and after it stay.
     QStringList failures;
     int copied = 0;
+    const StoreByName how{[&](const QString& name) {
+                              return dialogs.message(this, avisos::sobreescribir(name)) ==
+                                     Answer::yes;
+                          },
+                          [](Catalogue& c, const QString& name) { c.copyImported(name); },
+                          [&](const QString& name, const QString& reason) {
+                              failures << name + QStringLiteral(": ") + reason;
+                          }};
     try {
-        Catalogue::Transaction all(catalogue);
-        for (int i = 0; i < List1->count(); ++i) {
-            const QListWidgetItem* item = List1->item(i);
-            if (!item->isSelected()) continue;
-            const QString name = item->text();
-            bool present = true; // a look-up that fails counts as present: the user is asked
-            try {
-                present = catalogue.exists(name);
-            } catch (const CatalogueError&) {
-            }
-            if (present && dialogs.message(this, avisos::sobreescribir(name)) != Answer::yes)
-                continue;
-            try {
-                Catalogue::Transaction one(catalogue);
-                if (present) catalogue.remove(name);
-                catalogue.copyImported(name);
-                one.commit();
-                ++copied;
-            } catch (const CatalogueError& e) {
-                failures << name + QStringLiteral(": ") + e.message();
-            }
-        }
-        all.commit();
+        copied = storeByName(catalogue, chosen, how);
     } catch (const CatalogueError& e) {
-        copied = 0;
         failures << e.message();
     }
     try {

@@ -1,6 +1,7 @@
 #include "ui/masivo.h"
 
 #include "core/dialogs.h"
+#include "core/insercion.h"
 #include "ui/avisos.h"
 #include "ui/camposobjeto.h"
 #include "ui/principal.h"
@@ -43,8 +44,7 @@ QStringList archivosdeforma(const QString& carpeta) {
     // QDir's name filters ignore letter case unless told otherwise: "ROCK.S" and "tree.ACE"
     // are listed, as the simulator's own system would list them.
     return QDir(carpeta).entryList({QStringLiteral("*.s"), QStringLiteral("*.ace")},
-                                   QDir::Files | QDir::Readable,
-                                   QDir::Name | QDir::IgnoreCase);
+                                   QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
 }
 
 masivo::masivo(principal& owner) : QDialog(&owner), owner_(owner) {
@@ -66,19 +66,18 @@ masivo::masivo(principal& owner) : QDialog(&owner), owner_(owner) {
     List1 = make<QListWidget>(Frame1, "List1", twips(120, 2040, 3735, 2310));
     List1->setUniformItemSizes(true);
     Picture2 = make<QWidget>(Frame1, "Picture2", twips(240, 4440, 3615, 375));
-    select[0] = button(Picture2, "select_0", QStringLiteral("&Seleccionar"),
-                       twips(720, 50, 1335, 300));
-    select[1] = button(Picture2, "select_1", QStringLiteral("&Deseleccionar"),
-                       twips(2160, 50, 1335, 300));
-    Command2 = button(this, "Command2", QStringLiteral("&Agregar Objetos"),
-                      twips(1560, 4680, 1695, 375));
+    select[0] =
+        button(Picture2, "select_0", QStringLiteral("&Seleccionar"), twips(720, 50, 1335, 300));
+    select[1] =
+        button(Picture2, "select_1", QStringLiteral("&Deseleccionar"), twips(2160, 50, 1335, 300));
+    Command2 =
+        button(this, "Command2", QStringLiteral("&Agregar Objetos"), twips(1560, 4680, 1695, 375));
     Command1 = button(this, "Command1", QStringLiteral("&Cancelar"), twips(3360, 4680, 1695, 375));
 
     const camposobjeto& f = *Frame4;
-    QWidget* order[] = {f.Combo2,   f.Text2,   f.Combo1,  f.Combo3, f.Combo4,  f.Combo5,
-                        f.Check1,   f.Check2,  f.Check3,  f.Check4, f.Check5,  Dir1,
-                        Drive1,     List1,     File1,     Command1, Command2,  select[1],
-                        select[0]};
+    QWidget* order[] = {f.Combo2, f.Text2,  f.Combo1, f.Combo3,  f.Combo4, f.Combo5, f.Check1,
+                        f.Check2, f.Check3, f.Check4, f.Check5,  Dir1,     Drive1,   List1,
+                        File1,    Command1, Command2, select[1], select[0]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -120,9 +119,9 @@ void masivo::llenarunidades(const QString& carpeta) {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid()) continue;
         const QString name = volume.name();
-        Drive1->addItem(name.isEmpty() ? volume.rootPath()
-                                       : volume.rootPath() + QStringLiteral(" [") + name +
-                                             QStringLiteral("]"),
+        Drive1->addItem(name.isEmpty()
+                            ? volume.rootPath()
+                            : volume.rootPath() + QStringLiteral(" [") + name + QStringLiteral("]"),
                         volume.rootPath());
         if (volume.rootPath() == raiz) unidad_ = Drive1->count() - 1;
     }
@@ -150,7 +149,7 @@ void masivo::cambiarcarpeta(const QString& carpeta) {
     // The folder list: the path from the root down to the folder, then its subfolders.
     Dir1->clear();
     QStringList ancestors;
-    for (QDir d(carpeta_);; ) {
+    for (QDir d(carpeta_);;) {
         ancestors.prepend(d.absolutePath());
         if (!d.cdUp()) break;
     }
@@ -161,8 +160,8 @@ void masivo::cambiarcarpeta(const QString& carpeta) {
     }
     Dir1->setCurrentRow(Dir1->count() - 1);
     const QDir here(carpeta_);
-    for (const QString& sub : here.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                             QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& sub :
+         here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         auto* item = new QListWidgetItem(QStringLiteral("    ") + sub, Dir1);
         item->setData(folderPathRole, here.filePath(sub));
     }
@@ -194,37 +193,27 @@ void masivo::agregar() {
     Catalogue* catalogue = owner_.catalogo();
     if (!catalogue) return;
     ObjectRecord record = Frame4->valores(); // the shared values, read once
+    QStringList marked;
+    for (int i = 0; i < List1->count(); ++i)
+        if (List1->item(i)->checkState() == Qt::Checked) marked.append(List1->item(i)->text());
 
-    // One transaction for the whole add, one savepoint per file inside it: a file whose
-    // statement fails keeps what it had, and the others go on.
     bool failed = false;
+    const StoreByName how{
+        [&](const QString& name) {
+            return dialogs.message(this, avisos::sobreescribir(name)) == Answer::yes;
+        },
+        [&](Catalogue& c, const QString& name) {
+            record.archivo = name;
+            c.insert(record);
+        },
+        [&](const QString& name, const QString& reason) {
+            failed = true;
+            dialogs.message(this, errorMessage(QStringLiteral("No se ha podido insertar el "
+                                                              "archivo %1.\r\n%2")
+                                                   .arg(name, reason)));
+        }};
     try {
-        Catalogue::Transaction all(*catalogue);
-        for (int i = 0; i < List1->count(); ++i) {
-            const QListWidgetItem* item = List1->item(i);
-            if (item->checkState() != Qt::Checked) continue;
-            record.archivo = item->text();
-            bool present = true; // a look-up that fails counts as present: the user is asked
-            try {
-                present = catalogue->exists(record.archivo);
-            } catch (const CatalogueError&) {
-            }
-            if (present && dialogs.message(this, avisos::sobreescribir(record.archivo)) !=
-                               Answer::yes)
-                continue;
-            try {
-                Catalogue::Transaction one(*catalogue);
-                if (present) catalogue->remove(record.archivo);
-                catalogue->insert(record);
-                one.commit();
-            } catch (const CatalogueError& e) {
-                failed = true;
-                dialogs.message(this, errorMessage(QStringLiteral("No se ha podido insertar el "
-                                                                  "archivo %1.\r\n%2")
-                                                       .arg(record.archivo, e.message())));
-            }
-        }
-        all.commit();
+        storeByName(*catalogue, marked, how);
     } catch (const CatalogueError& e) {
         failed = true;
         dialogs.message(this, errorMessage(QStringLiteral("No se han podido guardar los "

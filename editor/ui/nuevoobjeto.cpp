@@ -88,8 +88,7 @@ void nuevoobjeto::insertar() {
     }
     try {
         if (present) {
-            if (dialogs.message(this, avisos::sobreescribir(record.archivo)) != Answer::yes)
-                return;
+            if (dialogs.message(this, avisos::sobreescribir(record.archivo)) != Answer::yes) return;
             catalogue->replace(record); // the old rows go only if the new one is stored
         } else {
             catalogue->insert(record);

@@ -79,8 +79,8 @@ TEST_F(SearchDialog, PatternsUseTheCatalogueWildcards) {
         search(QString::fromUtf8(c.pattern));
         EXPECT_EQ(results(), c.found) << c.pattern;
         const bool none = c.found.isEmpty();
-        EXPECT_EQ(dialogs.messages, none ? std::vector<MessageRequest>{nothingFound}
-                                         : std::vector<MessageRequest>{})
+        EXPECT_EQ(dialogs.messages,
+                  none ? std::vector<MessageRequest>{nothingFound} : std::vector<MessageRequest>{})
             << c.pattern;
         EXPECT_EQ(dialog->Text1->text(), none ? QString() : QString::fromUtf8(c.pattern));
         EXPECT_EQ(dialog->Command2->isEnabled(), !none) << c.pattern;
@@ -94,17 +94,17 @@ TEST_F(SearchDialog, EmptyTextAndNoSelectionAreRefused) {
     click(dialog->Command1);
     EXPECT_EQ(dialogs.messages,
               (std::vector<MessageRequest>{{QStringLiteral("Debe especificar alguna palabra"),
-                                           QStringLiteral("Kestrin 1.0 - Aviso"),
-                                           Icon::exclamation, Buttons::ok, Answer::ok}}));
+                                            QStringLiteral("Kestrin 1.0 - Aviso"),
+                                            Icon::exclamation, Buttons::ok, Answer::ok}}));
     EXPECT_EQ(results(), (QStringList{"casa.s", "casa.s"})); // the list is left alone
 
     for (QPushButton* button : {dialog->Command2, dialog->Command3}) {
         dialogs.clearShown();
         click(button);
-        EXPECT_EQ(dialogs.messages,
-                  (std::vector<MessageRequest>{{QStringLiteral("No hay seleccionado ningún objeto."),
-                                               QStringLiteral("Kestrin 1.0 - Aviso"),
-                                               Icon::exclamation, Buttons::ok, Answer::ok}}));
+        EXPECT_EQ(dialogs.messages, (std::vector<MessageRequest>{
+                                        {QStringLiteral("No hay seleccionado ningún objeto."),
+                                         QStringLiteral("Kestrin 1.0 - Aviso"), Icon::exclamation,
+                                         Buttons::ok, Answer::ok}}));
         EXPECT_TRUE(dialog->isVisible());
     }
 }
@@ -139,11 +139,11 @@ TEST_F(SearchDialog, DeleteAsksThenRemovesEveryRowOfTheName) {
                        "¿Desea eliminarlo realmente?"),
         QStringLiteral("Kestrin 1.0 - Aviso"), Icon::information, Buttons::yesNo, Answer::no};
     EXPECT_EQ(dialogs.messages,
-              (std::vector<MessageRequest>{
-                  question, question,
-                  {QStringLiteral("El archivo ha sido borrado con éxito."),
-                   QStringLiteral("Kestrin 1.0 - Información"), Icon::information, Buttons::ok,
-                   Answer::ok}}));
+              (std::vector<MessageRequest>{question,
+                                           question,
+                                           {QStringLiteral("El archivo ha sido borrado con éxito."),
+                                            QStringLiteral("Kestrin 1.0 - Información"),
+                                            Icon::information, Buttons::ok, Answer::ok}}));
     EXPECT_TRUE(rowsNamed(QStringLiteral("casa.s")).empty());
     EXPECT_TRUE(window->cambios());
     EXPECT_FALSE(dialog->isVisible());

@@ -67,8 +67,8 @@ TEST_F(ClassesDialog, EmptyCatalogueGivesEmptyLists) {
     click(dialog->Command1);
     EXPECT_EQ(dialogs.messages,
               (std::vector<MessageRequest>{{QStringLiteral("No hay seleccionado ningún objeto."),
-                                           QStringLiteral("Kestrin 1.0 - Aviso"),
-                                           Icon::exclamation, Buttons::ok, Answer::ok}}));
+                                            QStringLiteral("Kestrin 1.0 - Aviso"),
+                                            Icon::exclamation, Buttons::ok, Answer::ok}}));
 }
 
 TEST_F(ClassesDialog, EditShowsTheObjectInTheMainWindow) {

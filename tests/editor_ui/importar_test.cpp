@@ -78,8 +78,8 @@ protected:
 };
 
 const MessageRequest imported{QStringLiteral("Los datos han sido importados con éxito"),
-                              QStringLiteral("Kestrin 1.0 - Aviso"), Icon::information,
-                              Buttons::ok, Answer::ok};
+                              QStringLiteral("Kestrin 1.0 - Aviso"), Icon::information, Buttons::ok,
+                              Answer::ok};
 
 MessageRequest overwrite(const QString& name) {
     return {QStringLiteral("El archivo ") + name +
@@ -116,12 +116,12 @@ TEST_F(Import, MenuReadsTheFileAndImportsTheChosenNames) {
               (std::vector<MessageRequest>{overwrite(QStringLiteral("casa.s")),
                                            overwrite(QStringLiteral("ZORRO.S")), imported}));
     EXPECT_EQ(descriptions("casa.s"), (QStringList{"Casa roja", "Casa azul"})); // No: kept
-    EXPECT_EQ(descriptions("nuevo.s"), (QStringList{"uno", "dos"}));         // both rows
-    EXPECT_EQ(descriptions("zorro.s"), QStringList{"importado"});            // Yes: replaced
+    EXPECT_EQ(descriptions("nuevo.s"), (QStringList{"uno", "dos"}));            // both rows
+    EXPECT_EQ(descriptions("zorro.s"), QStringList{"importado"});               // Yes: replaced
     EXPECT_TRUE(window->catalogo()->fileNames(Table::preimp).isEmpty());
     EXPECT_TRUE(window->cambios());
-    EXPECT_EQ(listed(), (QStringList{"apartadero.s", "casa.s", "casa.s", "deposito.s",
-                                     "nuevo.s", "nuevo.s", "ZORRO.S"}));
+    EXPECT_EQ(listed(), (QStringList{"apartadero.s", "casa.s", "casa.s", "deposito.s", "nuevo.s",
+                                     "nuevo.s", "ZORRO.S"}));
 }
 
 TEST_F(Import, ANameListedTwiceEndsWithItsTwoRowsWhateverTheAnswer) {
@@ -136,8 +136,8 @@ TEST_F(Import, ANameListedTwiceEndsWithItsTwoRowsWhateverTheAnswer) {
         dialogs.clearShown();
         dialogs.answer(answer);
         click(dialog->Command1);
-        EXPECT_EQ(dialogs.messages, (std::vector<MessageRequest>{
-                                        overwrite(QStringLiteral("nuevo.s")), imported}));
+        EXPECT_EQ(dialogs.messages,
+                  (std::vector<MessageRequest>{overwrite(QStringLiteral("nuevo.s")), imported}));
         EXPECT_EQ(descriptions("nuevo.s"), (QStringList{"uno", "dos"}));
         EXPECT_FALSE(dialog->isVisible());
     }
@@ -170,7 +170,7 @@ TEST_F(Import, ACopyThatFailsIsToldAndKeepsTheOldRows) {
     EXPECT_EQ(dialogs.messages[1].caption, u"Kestrin 1.0 - Error");
     EXPECT_TRUE(dialogs.messages[1].text.contains(u"ZORRO.S"));
     EXPECT_TRUE(dialogs.messages[1].text.contains(u"disco lleno"));
-    EXPECT_EQ(descriptions("zorro.s"), QStringList{"d"});             // the old row
+    EXPECT_EQ(descriptions("zorro.s"), QStringList{"d"});            // the old row
     EXPECT_EQ(descriptions("nuevo.s"), (QStringList{"uno", "dos"})); // copied before it
     EXPECT_TRUE(window->catalogo()->fileNames(Table::preimp).isEmpty());
     EXPECT_TRUE(window->cambios());

@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         // The route's shapes: mixed-case shapes and textures, other files, a subfolder.
-        for (const char* name : {"ROCK.S", "tree.ACE", "casa.s", "b.s", "leeme.txt", "x.sd",
-                                 "sub/Farola.s"}) {
+        for (const char* name :
+             {"ROCK.S", "tree.ACE", "casa.s", "b.s", "leeme.txt", "x.sd", "sub/Farola.s"}) {
             const QString path = shapes + u'/' + QString::fromUtf8(name);
             QDir().mkpath(QFileInfo(path).path());
             QFile f(path);
@@ -250,8 +250,8 @@ TEST_F(MassInsert, ADriveThatCannotBeListedLeavesTheLists) {
     EXPECT_EQ(dialogs.messages.back(),
               (MessageRequest{QStringLiteral("No se ha detectado la unidad seleccionada.\r\n"
                                              "Especifique otra"),
-                              QStringLiteral("Kestrin 1.0 - Error"), Icon::exclamation,
-                              Buttons::ok, Answer::ok}));
+                              QStringLiteral("Kestrin 1.0 - Error"), Icon::exclamation, Buttons::ok,
+                              Answer::ok}));
     EXPECT_EQ(dialog->Drive1->currentText(), u"/unidad/ausente");
     EXPECT_EQ(files(), before);
     EXPECT_EQ(QDir(dialog->carpeta()).canonicalPath(), QDir(shapes).canonicalPath());
