@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace kestrin {
 
@@ -24,9 +26,12 @@ void importardatos(principal& owner) {
                  owner.carpetaref(), QStringLiteral("Archivos REF |*.ref"), false, QString()});
     if (!chosen) return;
 
-    // The import table is read without a word on the main window's bars.
+    // The import table is read without a word on the main window's bars; a big file takes a
+    // while, which the pointer shows.
     LoadResult loaded;
     try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         loaded = cargarref(*catalogue, *chosen + QStringLiteral("||preimp"));
     } catch (const CatalogueError& e) {
         dialogs.message(&owner, errorMessage(e.message()));
