@@ -7,6 +7,8 @@
 #include "ui/buscar.h"
 #include "ui/camposobjeto.h"
 #include "ui/clasesusadas.h"
+#include "ui/comparar.h"
+#include "ui/exportar.h"
 #include "ui/importar.h"
 #include "ui/masivo.h"
 #include "ui/twips.h"
@@ -196,6 +198,14 @@ void principal::crearmenus() {
     connect(mnubuscar, &QAction::triggered, this, [this] { buscar(*this).exec(); });
     connect(mnuimportar, &QAction::triggered, this, [this] { importardatos(*this); });
     connect(mnuclases, &QAction::triggered, this, [this] { clasesusadas(*this).exec(); });
+    connect(mnuexportar, &QAction::triggered, this, [this] {
+        exportar dialog(*this);
+        dialog.exec();
+    });
+    connect(mnucomparar, &QAction::triggered, this, [this] {
+        comparar dialog(*this);
+        dialog.exec();
+    });
 }
 
 void principal::habilitarmenus(bool enabled) {
