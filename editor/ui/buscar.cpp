@@ -2,6 +2,8 @@
 
 #include "core/dialogs.h"
 #include "ui/avisos.h"
+#include "ui/controles.h"
+#include "ui/objetoelegido.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
 
@@ -12,36 +14,25 @@
 
 namespace kestrin {
 
-namespace {
-
-template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1StringView(name));
-    w->setGeometry(where);
-    return w;
-}
-
-} // namespace
-
 buscar::buscar(principal& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(QStringLiteral("buscar"));
     setWindowTitle(caption(QStringLiteral("Búsqueda")));
     setFixedSize(px(3990), px(4365));
 
-    Label1 = make<QLabel>(this, "Label1", twips(120, 120, 3735, 195).adjusted(0, -2, 0, 2));
+    Label1 = control<QLabel>(this, "Label1", twips(120, 120, 3735, 195).adjusted(0, -2, 0, 2));
     Label1->setText(QStringLiteral("Introduzca el nombre del objeto a buscar:"));
-    Text1 = make<QLineEdit>(this, "Text1", twips(120, 480, 2655, 285));
+    Text1 = control<QLineEdit>(this, "Text1", twips(120, 480, 2655, 285));
     Text1->setToolTip(QStringLiteral("Recuerde que puede utilizar el * como comodín"));
     Command1 =
-        make<QPushButton>(this, "Command1", twips(2880, 480, 975, 255).adjusted(0, -2, 0, 2));
+        control<QPushButton>(this, "Command1", twips(2880, 480, 975, 255).adjusted(0, -2, 0, 2));
     Command1->setText(QStringLiteral("&Buscar"));
-    Label2 = make<QLabel>(this, "Label2", twips(120, 960, 3735, 195).adjusted(0, -2, 0, 2));
+    Label2 = control<QLabel>(this, "Label2", twips(120, 960, 3735, 195).adjusted(0, -2, 0, 2));
     Label2->setText(QStringLiteral("Resultado de la Búsqueda:"));
-    List1 = make<QListWidget>(this, "List1", twips(120, 1320, 3735, 2205));
+    List1 = control<QListWidget>(this, "List1", twips(120, 1320, 3735, 2205));
     List1->setUniformItemSizes(true);
-    Command2 = make<QPushButton>(this, "Command2", twips(2160, 3720, 735, 375));
+    Command2 = control<QPushButton>(this, "Command2", twips(2160, 3720, 735, 375));
     Command2->setText(QStringLiteral("&Editar"));
-    Command3 = make<QPushButton>(this, "Command3", twips(3000, 3720, 735, 375));
+    Command3 = control<QPushButton>(this, "Command3", twips(3000, 3720, 735, 375));
     Command3->setText(QStringLiteral("&Eliminar"));
     // Enter in the text box searches; the other buttons act only when pressed themselves.
     Command1->setDefault(true);
@@ -102,34 +93,13 @@ void buscar::buscarobjeto() {
 }
 
 void buscar::editar() {
-    const QString archivo = elegido();
-    if (archivo.isEmpty()) {
-        owner_.dialogos().message(this, avisos::sinseleccion());
-        return;
-    }
-    owner_.seleccionar(archivo);
-    accept();
+    if (objetoelegido::editar(owner_, this, elegido())) accept();
 }
 
 void buscar::eliminar() {
-    Dialogs& dialogs = owner_.dialogos();
-    const QString archivo = elegido();
-    if (archivo.isEmpty()) {
-        dialogs.message(this, avisos::sinseleccion());
+    if (!objetoelegido::eliminar(owner_, this, elegido(),
+                                 QStringLiteral("El archivo ha sido borrado con éxito.")))
         return;
-    }
-    if (dialogs.message(this, avisos::eliminar(archivo)) != Answer::yes) return;
-    Catalogue* catalogue = owner_.catalogo();
-    if (!catalogue) return;
-    try {
-        catalogue->remove(archivo);
-    } catch (const CatalogueError& e) {
-        dialogs.message(this, errorMessage(e.message()));
-        return;
-    }
-    dialogs.message(this,
-                    avisos::informacion(QStringLiteral("El archivo ha sido borrado con éxito.")));
-    owner_.marcarcambios();
     accept();
     owner_.llenarobjetos();
 }

@@ -1,6 +1,9 @@
 #include "ui/camposobjeto.h"
 
+#include "core/dialogs.h"
 #include "core/etiquetas.h"
+#include "ui/controles.h"
+#include "ui/principal.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -40,15 +43,8 @@ void fitCaption(QWidget* w) {
     w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
 }
 
-template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1StringView(name));
-    w->setGeometry(where);
-    return w;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect where) {
-    auto* l = make<QLabel>(parent, name, where.adjusted(0, -2, 0, 2));
+    auto* l = control<QLabel>(parent, name, where.adjusted(0, -2, 0, 2));
     l->setText(text);
     l->setFont(tahoma());
     fitCaption(l);
@@ -56,14 +52,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect wher
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect where) {
-    auto* c = make<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
+    auto* c = control<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
     c->setText(text);
     fitCaption(c);
     return c;
 }
 
 QComboBox* list(QWidget* parent, const char* name, QRect where, bool freeText = false) {
-    auto* c = make<QComboBox>(parent, name, where.adjusted(0, -2, 0, 2));
+    auto* c = control<QComboBox>(parent, name, where.adjusted(0, -2, 0, 2));
     c->setEditable(freeText);
     if (freeText) {
         // Typed text is written as typed: the list may suggest, never complete on its own.
@@ -88,17 +84,17 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent), uso_(u
     // Without a file box the fields move up a row, and the flags a little less.
     const int up = masivo ? 480 : 0, flagsUp = masivo ? 360 : 0;
     Label1 = label(this, "Label1", QStringLiteral("Archivo:"), twips(240, 360, 705, 240));
-    Text1 = make<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
+    Text1 = control<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
     Text1->setReadOnly(!insertar);
     if (masivo) {
         Label1->hide();
         Text1->hide();
     }
     if (insertar || masivo) {
-        Picture1 = make<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
+        Picture1 = control<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
     }
     if (insertar) {
-        Command3 = make<QPushButton>(Picture1, "Command3", twips(0, 130, 855, 255));
+        Command3 = control<QPushButton>(Picture1, "Command3", twips(0, 130, 855, 255));
         Command3->setText(QStringLiteral("&Explorar"));
         Command3->setAutoDefault(false); // Enter in a field browses nothing
     }
@@ -108,7 +104,7 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent), uso_(u
     Combo1 = list(this, "Combo1", twips(1440, 1320 - up, 3375, 315), true);
     Label3 =
         label(this, "Label3", QStringLiteral("Descripción:"), twips(240, 1800 - up, 1050, 240));
-    Text2 = make<QLineEdit>(this, "Text2", twips(1440, 1800 - up, 3375, 285));
+    Text2 = control<QLineEdit>(this, "Text2", twips(1440, 1800 - up, 3375, 285));
     Label4 = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280 - up, 750, 240));
     Combo2 = list(this, "Combo2", twips(1440, 2280 - up, 3375, 315));
     Label6 = label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760 - up, 945, 240));
@@ -151,6 +147,22 @@ void camposobjeto::ponerclases(const QStringList& clases) {
     for (const QString& clase : clases)
         if (!clase.isEmpty()) Combo1->addItem(clase);
     Combo1->setCurrentIndex(-1);
+}
+
+void camposobjeto::cargarinsercion(principal& owner) {
+    llenarlistas();
+    QStringList clases;
+    if (Catalogue* catalogue = owner.catalogo()) {
+        try {
+            clases = catalogue->classes();
+        } catch (const CatalogueError& e) {
+            owner.dialogos().message(window(), errorMessage(e.message()));
+        }
+    }
+    ponerclases(clases);
+    Combo5->setEnabled(false);
+    connect(Combo3, &QComboBox::activated, this,
+            [this] { Combo5->setEnabled(Combo3->currentText() == u"PickUp"); });
 }
 
 void camposobjeto::mostrar(const ObjectRecord& row) {

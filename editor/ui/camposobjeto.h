@@ -18,6 +18,8 @@ class QWidget;
 
 namespace kestrin {
 
+class principal;
+
 class camposobjeto : public QGroupBox {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ public:
     void llenarlistas();
     // The class list: the given classes but the empty one.
     void ponerclases(const QStringList& clases);
+    // The insert dialogs' load: the fixed lists, the classes in use (none in an empty
+    // catalogue), the pickup list off; from then on a type chosen in the list turns the
+    // pickup list on for "PickUp" alone, its text kept either way.
+    void cargarinsercion(principal& owner);
 
     // Shows one catalogue row (not its file name: that is Text1's business).
     void mostrar(const ObjectRecord& row);

@@ -1,7 +1,8 @@
 #include "ui/clasesusadas.h"
 
 #include "core/dialogs.h"
-#include "ui/avisos.h"
+#include "ui/controles.h"
+#include "ui/objetoelegido.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
 
@@ -26,14 +27,6 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect 
     f->setObjectName(QLatin1StringView(name));
     f->setGeometry(where);
     return f;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect where) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1StringView(name));
-    b->setGeometry(where);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -98,36 +91,15 @@ QString clasesusadas::elegido() const {
 }
 
 void clasesusadas::editar() {
-    const QString archivo = elegido();
-    if (archivo.isEmpty()) {
-        owner_.dialogos().message(this, avisos::sinseleccion());
-        return;
-    }
-    owner_.seleccionar(archivo);
-    accept();
+    if (objetoelegido::editar(owner_, this, elegido())) accept();
 }
 
 void clasesusadas::eliminar() {
-    Dialogs& dialogs = owner_.dialogos();
-    const QString archivo = elegido();
-    if (archivo.isEmpty()) {
-        dialogs.message(this, avisos::sinseleccion());
+    if (!objetoelegido::eliminar(owner_, this, elegido(),
+                                 QStringLiteral("El archivo ha sido borrado con éxito.\r\nLos "
+                                                "cambios serán visibles la próxima vez que "
+                                                "seleccione una clase.")))
         return;
-    }
-    if (dialogs.message(this, avisos::eliminar(archivo)) != Answer::yes) return;
-    Catalogue* catalogue = owner_.catalogo();
-    if (!catalogue) return;
-    try {
-        catalogue->remove(archivo);
-    } catch (const CatalogueError& e) {
-        dialogs.message(this, errorMessage(e.message()));
-        return;
-    }
-    dialogs.message(this, avisos::informacion(
-                              QStringLiteral("El archivo ha sido borrado con éxito.\r\nLos cambios "
-                                             "serán visibles la próxima vez que seleccione una "
-                                             "clase.")));
-    owner_.marcarcambios();
     llenarclases();
     List2->clear();
 }

@@ -4,6 +4,7 @@
 #include "core/funciones.h"
 #include "core/insercion.h"
 #include "ui/avisos.h"
+#include "ui/controles.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
 
@@ -67,13 +68,6 @@ importar::importar(principal& owner) : QDialog(&owner), owner_(owner) {
     List1->setGeometry(twips(120, 240, 3855, 3405));
     List1->setSelectionMode(QAbstractItemView::MultiSelection);
     List1->setUniformItemSizes(true);
-    const auto button = [](QWidget* parent, const char* name, const QString& text, QRect where) {
-        auto* b = new QPushButton(text, parent);
-        b->setObjectName(QLatin1StringView(name));
-        b->setGeometry(where);
-        b->setAutoDefault(false);
-        return b;
-    };
     select[0] =
         button(Frame1, "select_0", QStringLiteral("&Seleccionar"), twips(480, 3720, 1455, 375));
     select[1] =

@@ -4,6 +4,7 @@
 #include "core/insercion.h"
 #include "ui/avisos.h"
 #include "ui/camposobjeto.h"
+#include "ui/controles.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
 
@@ -21,20 +22,6 @@
 namespace kestrin {
 
 namespace {
-
-template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1StringView(name));
-    w->setGeometry(where);
-    return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect where) {
-    auto* b = make<QPushButton>(parent, name, where);
-    b->setText(text);
-    b->setAutoDefault(false); // Enter in a field adds nothing
-    return b;
-}
 
 constexpr int folderPathRole = Qt::UserRole;
 
@@ -55,17 +42,17 @@ masivo::masivo(principal& owner) : QDialog(&owner), owner_(owner) {
     Frame4 = new camposobjeto(camposobjeto::Uso::masivo, this);
     Frame4->setGeometry(twips(120, 120, 5055, 4455));
 
-    Frame1 = make<QGroupBox>(this, "Frame1", twips(5280, 120, 3975, 4935));
+    Frame1 = control<QGroupBox>(this, "Frame1", twips(5280, 120, 3975, 4935));
     Frame1->setTitle(QStringLiteral(" Archivos "));
-    Dir1 = make<QListWidget>(Frame1, "Dir1", twips(1200, 240, 2655, 1440));
-    Drive1 = make<QComboBox>(Frame1, "Drive1", twips(120, 840, 1035, 315));
-    File1 = make<QListWidget>(Frame1, "File1", twips(240, 1320, 495, 285));
+    Dir1 = control<QListWidget>(Frame1, "Dir1", twips(1200, 240, 2655, 1440));
+    Drive1 = control<QComboBox>(Frame1, "Drive1", twips(120, 840, 1035, 315));
+    File1 = control<QListWidget>(Frame1, "File1", twips(240, 1320, 495, 285));
     File1->hide(); // only the names it yields matter: List1 shows them
-    Label1 = make<QLabel>(Frame1, "Label1", twips(120, 1800, 3735, 255));
+    Label1 = control<QLabel>(Frame1, "Label1", twips(120, 1800, 3735, 255));
     Label1->setText(QStringLiteral("Seleccione los archivos a agregar:"));
-    List1 = make<QListWidget>(Frame1, "List1", twips(120, 2040, 3735, 2310));
+    List1 = control<QListWidget>(Frame1, "List1", twips(120, 2040, 3735, 2310));
     List1->setUniformItemSizes(true);
-    Picture2 = make<QWidget>(Frame1, "Picture2", twips(240, 4440, 3615, 375));
+    Picture2 = control<QWidget>(Frame1, "Picture2", twips(240, 4440, 3615, 375));
     select[0] =
         button(Picture2, "select_0", QStringLiteral("&Seleccionar"), twips(720, 50, 1335, 300));
     select[1] =
@@ -82,24 +69,13 @@ masivo::masivo(principal& owner) : QDialog(&owner), owner_(owner) {
         setTabOrder(order[i - 1], order[i]);
 
     // Load: as the insert dialog's, then the lists at the folder of the last shape shown.
-    Frame4->llenarlistas();
-    QStringList clases;
-    if (Catalogue* catalogue = owner_.catalogo()) {
-        try {
-            clases = catalogue->classes(); // none in an empty catalogue
-        } catch (const CatalogueError& e) {
-            owner_.dialogos().message(this, errorMessage(e.message()));
-        }
-    }
-    Frame4->ponerclases(clases);
-    Frame4->Combo5->setEnabled(false);
+    Frame4->cargarinsercion(owner_);
 
     QString inicio = owner_.carpetaforma();
     if (inicio.isEmpty() || !QFileInfo(inicio).isDir()) inicio = QDir::currentPath();
     llenarunidades(inicio);
     cambiarcarpeta(inicio);
 
-    connect(Frame4->Combo3, &QComboBox::activated, this, &masivo::tipoelegido);
     connect(Drive1, &QComboBox::activated, this, &masivo::unidadelegida);
     connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         cambiarcarpeta(item->data(folderPathRole).toString());
@@ -108,10 +84,6 @@ masivo::masivo(principal& owner) : QDialog(&owner), owner_(owner) {
     connect(select[1], &QPushButton::clicked, this, [this] { seleccionar(1); });
     connect(Command2, &QPushButton::clicked, this, &masivo::agregar);
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void masivo::tipoelegido() {
-    Frame4->Combo5->setEnabled(Frame4->Combo3->currentText() == u"PickUp");
 }
 
 void masivo::llenarunidades(const QString& carpeta) {

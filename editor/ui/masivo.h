@@ -45,7 +45,6 @@ public:
     void agregar();                              // "&Agregar Objetos"
 
 private:
-    void tipoelegido();
     void llenarunidades(const QString& carpeta);
     principal& owner_;
     QString carpeta_;

@@ -2,7 +2,6 @@
 // overwrite question, names listed twice, a copy that fails, and every menu entry of these
 // dialogs opening its window modally.
 
-#include "core/catalogue_testing.h"
 #include "core/funciones.h"
 #include "support.h"
 #include "ui/importar.h"
@@ -81,13 +80,6 @@ const MessageRequest imported{QStringLiteral("Los datos han sido importados con 
                               QStringLiteral("Kestrin 1.0 - Aviso"), Icon::information, Buttons::ok,
                               Answer::ok};
 
-MessageRequest overwrite(const QString& name) {
-    return {QStringLiteral("El archivo ") + name +
-                QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea sobreescribir sus "
-                               "datos?"),
-            QStringLiteral("Kestrin 1.0 - Aviso"), Icon::exclamation, Buttons::yesNo, Answer::no};
-}
-
 TEST_F(Import, MenuReadsTheFileAndImportsTheChosenNames) {
     dialogs.chooseFile(other).answer(Answer::no).answer(Answer::yes);
     QString seen;
@@ -157,10 +149,7 @@ TEST_F(Import, NothingSelectedStillEmptiesTheImportAndTellsSuccess) {
 
 TEST_F(Import, ACopyThatFailsIsToldAndKeepsTheOldRows) {
     openDialog();
-    CatalogueTesting::execute(*window->catalogo(),
-                              "CREATE TEMP TRIGGER refuse BEFORE INSERT ON abrir WHEN "
-                              "NEW.archivo = 'ZORRO.S' BEGIN SELECT RAISE(ABORT, 'disco lleno'); "
-                              "END");
+    refuseInsertsOf(*window->catalogo(), "ZORRO.S");
     pick(1);
     pick(3);
     dialogs.answer(Answer::yes);

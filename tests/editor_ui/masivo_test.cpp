@@ -2,7 +2,6 @@
 // start folder, the lists, validation, marking, the per-file overwrite question, a file whose
 // statement fails, and drives that cannot be listed.
 
-#include "core/catalogue_testing.h"
 #include "support.h"
 #include "ui/barraestado.h"
 #include "ui/camposobjeto.h"
@@ -83,27 +82,11 @@ protected:
         r.surtidor = QString();
         return r;
     }
-    void failInsertsOf(const char* name) {
-        CatalogueTesting::execute(
-            *window->catalogo(),
-            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON abrir WHEN "
-                           "NEW.archivo = '%1' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
-                .arg(QString::fromUtf8(name))
-                .toUtf8()
-                .constData());
-    }
 };
 
 const MessageRequest inserted{QStringLiteral("Objetos insertados correctamente."),
                               QStringLiteral("Kestrin 1.0 - Información"), Icon::information,
                               Buttons::ok, Answer::ok};
-
-MessageRequest overwrite(const QString& name) {
-    return {QStringLiteral("El archivo ") + name +
-                QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea sobreescribir sus "
-                               "datos?"),
-            QStringLiteral("Kestrin 1.0 - Aviso"), Icon::exclamation, Buttons::yesNo, Answer::no};
-}
 
 TEST_F(MassInsert, OpensAtTheLastShapeShownWithItsShapesAndTextures) {
     writeRef(ref, sample());
@@ -219,7 +202,7 @@ TEST_F(MassInsert, AFileThatCannotBeStoredIsToldAndTheOthersGoIn) {
     open(sample());
     dialog->cambiarcarpeta(shapes);
     fill();
-    failInsertsOf("casa.s");
+    refuseInsertsOf(*window->catalogo(), "casa.s");
     click(dialog->select[0]);
     dialogs.answer(Answer::yes);
     click(dialog->Command2);
