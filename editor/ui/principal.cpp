@@ -193,6 +193,11 @@ void principal::crearmenus() {
     connect(mnusalir, &QAction::triggered, this, &QWidget::close);
     connect(mnuinsertar, &QAction::triggered, this, &principal::insertarobjeto);
     connect(mnurutamsts, &QAction::triggered, this, &principal::rutamsts);
+    connect(mnursv, &QAction::triggered, this, &principal::rutalunetta);
+    connect(mnuayuda, &QAction::triggered, this, &principal::ayuda);
+    connect(mnuweb, &QAction::triggered, this, &principal::webautor);
+    connect(mnucomunidad, &QAction::triggered, this, &principal::webcomunidad);
+    connect(mnuacercade, &QAction::triggered, this, &principal::acercade);
     // Dialogs of their own, each created afresh and shown modally.
     connect(mnuinsertarmasivo, &QAction::triggered, this, [this] { masivo(*this).exec(); });
     connect(mnubuscar, &QAction::triggered, this, [this] { buscar(*this).exec(); });
