@@ -7,13 +7,18 @@
 #include "core/programstart.h"
 #include "core/record.h"
 #include "core/scripteddialogs.h"
+#include "ui/buscar.h"
 #include "ui/camposobjeto.h"
+#include "ui/clasesusadas.h"
 #include "ui/comparar.h"
 #include "ui/exportar.h"
+#include "ui/importar.h"
+#include "ui/masivo.h"
 #include "ui/nuevoobjeto.h"
 #include "ui/principal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -72,6 +77,32 @@ std::vector<ObjectRecord> demoRoute() {
 void settle(int ms) {
     QTest::qWait(ms);
     QCoreApplication::processEvents();
+}
+
+// Another route's objects, to import from.
+std::vector<ObjectRecord> otherRoute() {
+    return {object("Static", "molino.s", "Industria", "Molino de agua", "Dynamic"),
+            object("Static", "granero.s", "Casas", "Granero de madera", "Dynamic"),
+            object("Static", "casa_roja.s", "Casas", "Casa roja", "Dynamic"),
+            object("Static", "farola.s", "Alumbrado", "Farola"),
+            object("Platform", "anden_40m.s", "Andenes", "Andén de 40 m"),
+            object("Static", "ermita.s", "Iglesias", "Ermita")};
+}
+
+bool writeRef(const QString& path, const std::vector<ObjectRecord>& rows) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(kestrin::refFileBytes(rows)) >= 0)
+        return true;
+    std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+void select(QListWidget* list, const char* name) {
+    for (QListWidgetItem* item : list->findItems(QString::fromUtf8(name), Qt::MatchExactly)) {
+        item->setSelected(true);
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
+    }
 }
 
 bool save(const QImage& image, const QDir& out, const char* name) {
@@ -137,12 +168,7 @@ int main(int argc, char** argv) {
     QFile::copy(source + QStringLiteral("/ruta/casa_roja.s"),
                 route.filePath(QStringLiteral("shapes/casa_roja.s")));
     const QString ref = route.filePath(QStringLiteral("Demo.ref"));
-    QFile file(ref);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kestrin::refFileBytes(demoRoute())) < 0) {
-        std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(ref));
-        return 1;
-    }
-    file.close();
+    if (!writeRef(ref, demoRoute())) return 1;
 
     kestrin::ScriptedDialogs dialogs;
     kestrin::DetachedStarter starter;
@@ -186,5 +212,56 @@ int main(int argc, char** argv) {
     settle(100);
     ok = save(report.grab().toImage(), out, "comparar.png") && ok;
     report.close();
+
+    // A package of new shapes copied to the route: the mass insert lists them.
+    for (const char* name : {"granero.s", "molino.s", "farola.s", "ermita.s", "HORREO.S"})
+        QFile::copy(source + QStringLiteral("/ruta/casa_roja.s"),
+                    route.filePath(QStringLiteral("shapes/") + QLatin1StringView(name)));
+    kestrin::masivo mass(window);
+    mass.show();
+    mass.cambiarcarpeta(mass.carpeta());
+    mass.Frame4->Combo3->setCurrentText(QStringLiteral("Static"));
+    mass.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
+    mass.Frame4->Text2->setText(QStringLiteral("Casas del pueblo"));
+    mass.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
+    mass.Frame4->Check5->setChecked(true);
+    for (const char* name : {"granero.s", "HORREO.S", "molino.s"})
+        for (QListWidgetItem* item :
+             mass.List1->findItems(QLatin1StringView(name), Qt::MatchExactly))
+            item->setCheckState(Qt::Checked);
+    settle(100);
+    ok = save(mass.grab().toImage(), out, "masivo.png") && ok;
+    mass.close();
+
+    const QString other = route.filePath(QStringLiteral("Otra.ref"));
+    if (writeRef(other, otherRoute()) &&
+        kestrin::cargarref(*window.catalogo(), other + QStringLiteral("||preimp")).headerFound) {
+        kestrin::importar importing(window);
+        importing.show();
+        select(importing.List1, "ermita.s");
+        select(importing.List1, "molino.s");
+        settle(100);
+        ok = save(importing.grab().toImage(), out, "importar.png") && ok;
+        importing.close();
+    } else {
+        ok = false;
+    }
+
+    kestrin::buscar search(window);
+    search.show();
+    search.Text1->setText(QStringLiteral("cas*"));
+    search.buscarobjeto();
+    select(search.List1, "casa_roja.s");
+    settle(100);
+    ok = save(search.grab().toImage(), out, "buscar.png") && ok;
+    search.close();
+
+    kestrin::clasesusadas classes(window);
+    classes.show();
+    select(classes.List1, "Vegetación");
+    select(classes.List2, "arbol_roble.s");
+    settle(100);
+    ok = save(classes.grab().toImage(), out, "clases.png") && ok;
+    classes.close();
     return ok ? 0 : 1;
 }
