@@ -115,6 +115,14 @@ bool save(const QImage& image, const QDir& out, const char* name) {
     return false;
 }
 
+// A dialog's picture once it has settled; the dialog is closed after.
+bool shoot(QWidget& dialog, const QDir& out, const char* name) {
+    settle(100);
+    const bool saved = save(dialog.grab().toImage(), out, name);
+    dialog.close();
+    return saved;
+}
+
 // Every menu of the bar, side by side, each under its own title.
 QImage menus(kestrin::principal& window) {
     QMenuBar* bar = window.menuBar();
@@ -191,9 +199,7 @@ int main(int argc, char** argv) {
     insert.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
     insert.Frame4->Text2->setText(QStringLiteral("Granero de madera"));
     insert.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
-    settle(100);
-    ok = save(insert.grab().toImage(), out, "insertar.png") && ok;
-    insert.close();
+    ok = shoot(insert, out, "insertar.png") && ok;
 
     kestrin::exportar exporting(window);
     exporting.show();
@@ -203,15 +209,11 @@ int main(int argc, char** argv) {
             item->setSelected(true);
             exporting.List1->scrollToItem(item);
         }
-    settle(100);
-    ok = save(exporting.grab().toImage(), out, "exportar.png") && ok;
-    exporting.close();
+    ok = shoot(exporting, out, "exportar.png") && ok;
 
     kestrin::comparar report(window); // only the house's shape is in the made-up route
     report.show();
-    settle(100);
-    ok = save(report.grab().toImage(), out, "comparar.png") && ok;
-    report.close();
+    ok = shoot(report, out, "comparar.png") && ok;
 
     // A package of new shapes copied to the route: the mass insert lists them.
     for (const char* name : {"granero.s", "molino.s", "farola.s", "ermita.s", "HORREO.S"})
@@ -229,9 +231,7 @@ int main(int argc, char** argv) {
         for (QListWidgetItem* item :
              mass.List1->findItems(QLatin1StringView(name), Qt::MatchExactly))
             item->setCheckState(Qt::Checked);
-    settle(100);
-    ok = save(mass.grab().toImage(), out, "masivo.png") && ok;
-    mass.close();
+    ok = shoot(mass, out, "masivo.png") && ok;
 
     const QString other = route.filePath(QStringLiteral("Otra.ref"));
     if (writeRef(other, otherRoute()) &&
@@ -240,9 +240,7 @@ int main(int argc, char** argv) {
         importing.show();
         select(importing.List1, "ermita.s");
         select(importing.List1, "molino.s");
-        settle(100);
-        ok = save(importing.grab().toImage(), out, "importar.png") && ok;
-        importing.close();
+        ok = shoot(importing, out, "importar.png") && ok;
     } else {
         ok = false;
     }
@@ -252,16 +250,12 @@ int main(int argc, char** argv) {
     search.Text1->setText(QStringLiteral("cas*"));
     search.buscarobjeto();
     select(search.List1, "casa_roja.s");
-    settle(100);
-    ok = save(search.grab().toImage(), out, "buscar.png") && ok;
-    search.close();
+    ok = shoot(search, out, "buscar.png") && ok;
 
     kestrin::clasesusadas classes(window);
     classes.show();
     select(classes.List1, "Vegetación");
     select(classes.List2, "arbol_roble.s");
-    settle(100);
-    ok = save(classes.grab().toImage(), out, "clases.png") && ok;
-    classes.close();
+    ok = shoot(classes, out, "clases.png") && ok;
     return ok ? 0 : 1;
 }
