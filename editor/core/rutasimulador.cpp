@@ -71,7 +71,7 @@ QString rutasimulador(Dialogs& dialogs, QWidget* parent) {
     if (isMstsFolder(*setting)) return *setting;
     dialogs.message(
         parent, {QStringLiteral("La ruta especificada en Opciones > Ruta MSTS es incorrecta.\r\n"
-                                "Especifique una ruta válida en el menú Opciones>Ruta MSTS"),
+                                "Especifique una correcta al iniciar el programa"),
                  caption(QStringLiteral("Aviso")), Icon::critical, Buttons::ok, Answer::ok});
     return {};
 }

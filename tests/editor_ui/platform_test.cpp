@@ -153,7 +153,7 @@ TEST_F(InstallFolder, FailuresSayWhyAndGiveNothing) {
         QStringLiteral("Kestrin 1.0 - Aviso"), Icon::critical, Buttons::ok, Answer::ok};
     const MessageRequest badSetting{
         QStringLiteral("La ruta especificada en Opciones > Ruta MSTS es incorrecta.\r\n"
-                       "Especifique una ruta válida en el menú Opciones>Ruta MSTS"),
+                       "Especifique una correcta al iniciar el programa"),
         QStringLiteral("Kestrin 1.0 - Aviso"), Icon::critical, Buttons::ok, Answer::ok};
     {
         ScriptedDialogs dialogs; // nothing anywhere: told, and the search goes on empty
