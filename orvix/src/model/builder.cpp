@@ -131,7 +131,7 @@ private:
 
     void readMatrices() {
         readTable(48, [&](const BlockHeader& block) {
-            Mat4 mat = Mat4::identity();
+            D3DMATRIX mat = identityMatrix();
             for (int row = 0; row < 4; ++row)
                 for (int col = 0; col < 3; ++col)
                     mat.m[row][col] = r_.f32();
@@ -286,8 +286,8 @@ private:
             checkIndex(point, m_.points);
             checkIndex(normal, m_.normals);
             Vertex v;
-            const Vec3& p = m_.points[static_cast<std::size_t>(point)];
-            const Vec3& nn = m_.normals[static_cast<std::size_t>(normal)];
+            const D3DVECTOR& p = m_.points[static_cast<std::size_t>(point)];
+            const D3DVECTOR& nn = m_.normals[static_cast<std::size_t>(normal)];
             v.x = p.x, v.y = p.y, v.z = p.z;
             v.nx = nn.x, v.ny = nn.y, v.nz = nn.z;
             if (hasUv) {
