@@ -266,6 +266,10 @@ public:
     // The GL texture holding the last presented frame, in the context shared with the
     // present target (0 without one).
     unsigned frontTexture() const;
+    // Copies the last presented frame, scaled to `size`, into `framebuffer` of the current
+    // GL context. False, leaving the framebuffer alone, when that context does not share
+    // the device's textures: the frame then travels through readFrontBuffer.
+    bool blitFrontBuffer(unsigned framebuffer, QSize size) const;
     QOpenGLContext* context() const;
 
     // Lost-device signalling by the present target: lost while its window cannot show

@@ -275,8 +275,6 @@ private:
 
     // Showing frames.
     QImage frontImage_;
-    unsigned readFbo_ = 0;
-    QOpenGLContext* readFboContext_ = nullptr;
 };
 
 } // namespace orvix

@@ -588,6 +588,9 @@ QImage Device::readFrontBuffer() {
 unsigned Device::frontTexture() const {
     return d->gl && d->gl->front ? d->gl->front->texture() : 0;
 }
+bool Device::blitFrontBuffer(unsigned framebuffer, QSize size) const {
+    return d->gl && d->gl->blitFrontTo(framebuffer, size);
+}
 QOpenGLContext* Device::context() const {
     return d->gl ? d->gl->context.get() : nullptr;
 }
