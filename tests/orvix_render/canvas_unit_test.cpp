@@ -1,6 +1,7 @@
 // The canvas without pixels: its device runs without GL, so only the numbers are looked
 // at: daylight, projection, the property store and the mouse gesture.
 #include "orvix/sfCanvas.h"
+#include "orvix/test_hooks.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -16,7 +17,7 @@ namespace {
 std::unique_ptr<sfCanvas> headlessCanvas(int width = 400, int height = 300) {
     auto canvas = std::make_unique<sfCanvas>();
     canvas->resize(width, height);
-    canvas->d3d().adapter().glAvailable = false;
+    test_hooks::adapter(test_hooks::direct3d(*canvas)).glAvailable = false;
     canvas->Startup();
     canvas->initDefaults();
     return canvas;
