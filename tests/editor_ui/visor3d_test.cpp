@@ -48,8 +48,8 @@ TEST_F(Preview, SelectionDrawsTheShapeAndAMissingOneDrawsNothing) {
 
     clickRow(*window, QStringLiteral("missing.s"));
     EXPECT_EQ(drawnPixels(*window), 0);
-    EXPECT_EQ(window->Frame4->Text1->text(), u"missing.s");
-    EXPECT_EQ(window->Frame4->Combo1->currentText(), u"Casas");
+    EXPECT_EQ(window->Frame4->archivo->text(), u"missing.s");
+    EXPECT_EQ(window->Frame4->clase->currentText(), u"Casas");
 }
 
 } // namespace
