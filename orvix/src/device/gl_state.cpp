@@ -245,6 +245,14 @@ void GlState::bindBackBuffer() {
     if (sent_.backBufferBound.update(true)) back->bind();
 }
 
+void GlState::setCapability(Sent<bool>& sent, GLenum capability, bool on) {
+    if (!sent.update(on)) return;
+    if (on)
+        f->glEnable(capability);
+    else
+        f->glDisable(capability);
+}
+
 void GlState::setColorMask(std::array<bool, 4> mask) {
     if (sent_.colorMask.update(mask)) f->glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
@@ -468,24 +476,14 @@ void GlState::applyRasterState(const DeviceState& s, bool depthBuffer) {
     if (sent_.depthRange.update({v.MinZ, v.MaxZ})) f->glDepthRange(v.MinZ, v.MaxZ);
 
     const bool depthTest = depthBuffer && rs[D3DRS_ZENABLE];
-    if (sent_.depthTest.update(depthTest)) {
-        if (depthTest)
-            f->glEnable(GL_DEPTH_TEST);
-        else
-            f->glDisable(GL_DEPTH_TEST);
-    }
+    setCapability(sent_.depthTest, GL_DEPTH_TEST, depthTest);
     if (depthTest) {
         const GLenum func = compareFunc(rs[D3DRS_ZFUNC]);
         if (sent_.depthFunc.update(func)) f->glDepthFunc(func);
         setDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
     const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
-    if (sent_.blend.update(blend)) {
-        if (blend)
-            f->glEnable(GL_BLEND);
-        else
-            f->glDisable(GL_BLEND);
-    }
+    setCapability(sent_.blend, GL_BLEND, blend);
     if (blend) {
         const std::array<GLenum, 2> factors{blendFactor(rs[D3DRS_SRCBLEND]),
                                             blendFactor(rs[D3DRS_DESTBLEND])};
@@ -496,12 +494,7 @@ void GlState::applyRasterState(const DeviceState& s, bool depthBuffer) {
     // Direct3D names the faces it drops by their winding as seen on screen; that is GL's
     // winding in window coordinates too (front faces are counter-clockwise, set once).
     const bool cull = rs[D3DRS_CULLMODE] != D3DCULL_NONE;
-    if (sent_.cull.update(cull)) {
-        if (cull)
-            f->glEnable(GL_CULL_FACE);
-        else
-            f->glDisable(GL_CULL_FACE);
-    }
+    setCapability(sent_.cull, GL_CULL_FACE, cull);
     if (cull) {
         const GLenum face = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_BACK : GL_FRONT;
         if (sent_.cullFace.update(face)) f->glCullFace(face);

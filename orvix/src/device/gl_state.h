@@ -174,6 +174,7 @@ private:
     void bindBuffer(GLenum target, GLuint name);
     void uploadBuffer(Resource& r, GLenum target, std::span<const std::byte> bytes);
     void uploadTexture(Texture& t);
+    void setCapability(Sent<bool>& sent, GLenum capability, bool on);
     void setColorMask(std::array<bool, 4> mask);
     void setDepthMask(bool on);
     void lookUpUniforms();
