@@ -11,6 +11,8 @@ int dump(const QStringList& args);
 int save(const QStringList& args);
 int shapeInfo(const QStringList& args);
 int render(const QStringList& args);
+int exportObjects(const QStringList& args);
+int check(const QStringList& args);
 // Whether the command line asks for a command that draws (it needs a GUI application).
 bool needsGui(const QStringList& args);
 

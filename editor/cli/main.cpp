@@ -25,6 +25,16 @@ const Command commands[] = {
      "render FILE.s OUT.png  dibuja la forma como la vista previa y la guarda en PNG\n"
      "                         [--size ANCHOxALTO] [--lod N] [--time T] [--latitude L]",
      kestrin::cli::render},
+    {"export",
+     "export [--overwrite] IN.ref OUT.ref NOMBRE...\n"
+     "                         exporta los objetos nombrados de IN a OUT como el diálogo\n"
+     "                         Exportar (añadiendo al final de OUT salvo con --overwrite)",
+     kestrin::cli::exportObjects},
+    {"check",
+     "check [--deep] FILE.ref\n"
+     "                         informa de las formas y texturas de la ruta que faltan;\n"
+     "                         --deep carga además cada forma y busca sus texturas",
+     kestrin::cli::check},
 };
 
 void printHelp() {

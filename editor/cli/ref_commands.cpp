@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/scratch.h"
 #include "core/catalogue.h"
 #include "core/funciones.h"
 #include "core/refformat.h"
@@ -16,85 +17,6 @@
 namespace kestrin::cli {
 
 namespace {
-
-// A progress bar on standard error when it is a terminal; nothing otherwise.
-class TerminalProgress final : public ProgressStatus {
-public:
-    TerminalProgress() : enabled_(isatty(fileno(stderr))) {}
-    ~TerminalProgress() override {
-        if (drawn_) std::fputs("\r\033[K", stderr);
-    }
-    void setMaximum(int maximum) override { maximum_ = maximum; }
-    void setValue(int value) override {
-        value_ = value;
-        if (!enabled_ || maximum_ <= 0) return;
-        const int percent = int(qint64(value) * 100 / maximum_);
-        if (percent == shown_) return;
-        shown_ = percent;
-        drawn_ = true;
-        const int filled = percent * 40 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled,
-                     "########################################", 40 - filled, "", percent);
-        std::fflush(stderr);
-    }
-    int value() const override { return value_; }
-    void setStatusText(const QString&) override {}
-
-private:
-    bool enabled_;
-    bool drawn_ = false;
-    int maximum_ = 0, value_ = 0, shown_ = -1;
-};
-
-// A catalogue that lives in a temporary folder for the length of one command.
-class ScratchCatalogue {
-public:
-    ScratchCatalogue() {
-        if (!dir_.isValid())
-            throw CatalogueError(QStringLiteral("no se puede crear una carpeta temporal"));
-        catalogue_.emplace(Catalogue::rebuild(dir_.filePath(QStringLiteral("kestrin.dre"))));
-    }
-    ~ScratchCatalogue() { catalogue_->close(true); }
-    Catalogue& operator*() { return *catalogue_; }
-
-private:
-    QTemporaryDir dir_;
-    std::optional<Catalogue> catalogue_;
-};
-
-// Checks that the file can be read before any work starts, for a clear message.
-bool readable(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error(QStringLiteral("%1: no existe").arg(path));
-        return false;
-    }
-    if (!info.isFile() || !info.isReadable()) {
-        error(QStringLiteral("%1: no se puede leer").arg(path));
-        return false;
-    }
-    return true;
-}
-
-// Loads the file into `abrir`. Returns the exit status to use when loading failed.
-std::optional<int> load(Catalogue& catalogue, const QString& path) {
-    TerminalProgress progress;
-    const LoadResult r = cargarref(catalogue, path + QStringLiteral("||abrir"), &progress);
-    if (!r.fileRead) {
-        error(QStringLiteral("%1: %2").arg(path, r.error));
-        return 2;
-    }
-    for (const SkippedBlock& b : r.skipped)
-        error(QStringLiteral("%1:%2: bloque omitido \"%3\": %4")
-                  .arg(path)
-                  .arg(b.line)
-                  .arg(b.firstLine, b.reason));
-    if (!r.headerFound) {
-        error(QStringLiteral("%1: falta la línea de cabecera %2").arg(path, ref::header));
-        return 1;
-    }
-    return std::nullopt;
-}
 
 // Streams table `abrir` in name order to standard output, one JSON object per row.
 void writeRows(Catalogue& catalogue) {

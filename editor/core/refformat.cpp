@@ -1,6 +1,7 @@
 #include "core/refformat.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 
 namespace kestrin::ref {
@@ -126,6 +127,21 @@ QString decode(QByteArrayView bytes) {
         out[i] = (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : char16_t(b);
     }
     return text;
+}
+
+std::optional<QByteArray> encodeWindows1252(QStringView text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes[i] = char(c);
+            continue;
+        }
+        const auto high = std::find(cp1252High.begin(), cp1252High.end(), c);
+        if (high == cp1252High.end()) return std::nullopt;
+        bytes[i] = char(0x80 + (high - cp1252High.begin()));
+    }
+    return bytes;
 }
 
 bool LineSplitter::next(QStringView& line) {

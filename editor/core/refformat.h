@@ -4,6 +4,7 @@
 
 #include "core/record.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -18,6 +19,10 @@ inline constexpr QStringView header = u"SIMISA@@@@@@@@@@JINX0r1t______";
 // UTF-16 LE after the FF FE byte-order mark (the mark dropped, an odd last byte ignored);
 // anything else is Windows-1252, every one of the 256 byte values mapped.
 QString decode(QByteArrayView bytes);
+
+// The Windows-1252 bytes of `text`, the inverse of decode() for single-byte files; nothing
+// when some character has no byte in the code page.
+std::optional<QByteArray> encodeWindows1252(QStringView text);
 
 // Walks text line by line. A line ends at CR LF or at a lone CR; a lone LF is an ordinary
 // character. A last line without a line end counts only when it is not empty.

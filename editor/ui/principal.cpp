@@ -5,6 +5,8 @@
 
 #include "ui/barraestado.h"
 #include "ui/camposobjeto.h"
+#include "ui/comparar.h"
+#include "ui/exportar.h"
 #include "ui/twips.h"
 #include "ui/visor3d.h"
 
@@ -188,6 +190,19 @@ void principal::crearmenus() {
     connect(mnusalir, &QAction::triggered, this, &QWidget::close);
     connect(mnuinsertar, &QAction::triggered, this, &principal::insertarobjeto);
     connect(mnurutamsts, &QAction::triggered, this, &principal::rutamsts);
+    connect(mnursv, &QAction::triggered, this, &principal::rutalunetta);
+    connect(mnuayuda, &QAction::triggered, this, &principal::ayuda);
+    connect(mnuweb, &QAction::triggered, this, &principal::webautor);
+    connect(mnucomunidad, &QAction::triggered, this, &principal::webcomunidad);
+    connect(mnuacercade, &QAction::triggered, this, &principal::acercade);
+    connect(mnuexportar, &QAction::triggered, this, [this] {
+        exportar dialog(*this);
+        dialog.exec();
+    });
+    connect(mnucomparar, &QAction::triggered, this, [this] {
+        comparar dialog(*this);
+        dialog.exec();
+    });
     // The other entries open dialogs of their own, which are not part of this window.
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/catalogue.h"
 #include "core/progress.h"
+#include "ui/systemdesktop.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -62,6 +63,15 @@ public:
     void guardarcomo();                     // "Guardar &Como"
     void insertarobjeto();                  // "I&nsertar Objeto"
     void rutamsts();                        // "Ruta MSTS"
+    void rutalunetta();                     // "Ruta Lunetta"
+    void ayuda();                           // "&Ayuda"
+    void webautor();                        // "&Web Autor..."
+    void webcomunidad();                    // "Web C&omunidad..."
+    void acercade();                        // "A&cerca de..."
+
+    // The desktop that opens the user guide and the web addresses; the system's own unless
+    // another is handed over (the suites hand a recording one).
+    void setDesktop(DesktopServices& desktop) { desktop_ = &desktop; }
 
     // --- Loading and saving report here -------------------------------------------------
     void setMaximum(int maximum) override;
@@ -100,6 +110,8 @@ private:
     // The closing check: true when the window may close.
     bool puedecerrar();
     void avisarerror(const QString& texto);
+    // Opens a web address; says so when the desktop cannot.
+    void abrirweb(const QString& direccion);
     void fallodeapertura(const QString& descripcion);
 
     // Detail panel.
@@ -112,6 +124,8 @@ private:
 
     Dialogs& dialogs_;
     ProgramStarter& starter_;
+    SystemDesktop systemDesktop_;
+    DesktopServices* desktop_ = &systemDesktop_;
     QString catalogue_;
     std::optional<Catalogue> catalogo_;
     QString rutaref_;

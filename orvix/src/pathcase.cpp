@@ -55,11 +55,16 @@ QString resolveNoCase(const QString& path) {
 }
 
 QString resolvePathCase(const QString& path, const QString& base) {
+    NoCasePaths paths;
+    return resolvePathCase(path, base, paths);
+}
+
+QString resolvePathCase(const QString& path, const QString& base, NoCasePaths& paths) {
     QString p = fromDataPath(path);
     if (p.isEmpty()) return {};
     if (QDir::isRelativePath(p))
         p = (base.isEmpty() ? QDir::currentPath() : base) + QLatin1Char('/') + p;
-    const std::optional<QString> found = findNoCase(p);
+    const std::optional<QString> found = paths.find(p);
     return found ? QDir::cleanPath(*found) : QString();
 }
 

@@ -41,5 +41,7 @@ QString resolveNoCase(const QString& path);
 // current folder when `base` is empty): the clean path as it exists on disk, or an empty
 // string when nothing matches.
 QString resolvePathCase(const QString& path, const QString& base = {});
+// The same through a resolver kept by the caller, for batches of lookups.
+QString resolvePathCase(const QString& path, const QString& base, NoCasePaths& paths);
 
 } // namespace orvix

@@ -9,6 +9,8 @@
 
 namespace orvix {
 
+class NoCasePaths;
+
 namespace detail {
 struct sfModelAccess;
 }
@@ -50,6 +52,10 @@ public:
     void setForce16BitTexture(bool on);
     QString textureSearchPath() const;
     void setTextureSearchPath(const QString& path);
+    // The file a texture load takes for image `name`: beside the last shape read, else
+    // through each entry of textureSearchPath, letter case aside; empty when it is nowhere.
+    // `paths` keeps folder listings between calls, for a batch of shapes.
+    QString findTexture(const QString& name, NoCasePaths* paths = nullptr) const;
 
     // Levels of detail count from 1; outside 1..numLODs the answers are 0.
     std::int32_t numLODs() const;

@@ -6,12 +6,15 @@
 
 namespace orvix::texture {
 
-QString findAceFile(const QString& name, const QString& folder, const QString& searchPath) {
+QString findAceFile(const QString& name, const QString& folder, const QString& searchPath,
+                    NoCasePaths* paths) {
     if (name.isEmpty()) return {};
-    QString found = resolvePathCase(name, folder);
+    NoCasePaths ownPaths;
+    NoCasePaths& resolver = paths ? *paths : ownPaths;
+    QString found = resolvePathCase(name, folder, resolver);
     if (!found.isEmpty() || searchPath.isEmpty()) return found;
     for (const QString& entry : searchPath.split(QLatin1Char(';'))) {
-        found = resolvePathCase(entry + name, folder);
+        found = resolvePathCase(entry + name, folder, resolver);
         if (!found.isEmpty()) return found;
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvix/Device.h"
+#include "orvix/pathcase.h"
 #include "texture/ace_image.h"
 
 #include <QString>
@@ -9,8 +10,10 @@ namespace orvix::texture {
 
 // The ACE file that a name stands for: the name itself (relative to `folder`), else each
 // entry of the ";" separated search path written directly in front of it. Empty when
-// none exists. Names are matched without regard to letter case.
-QString findAceFile(const QString& name, const QString& folder, const QString& searchPath);
+// none exists. Names are matched without regard to letter case; `paths`, when given, keeps
+// the folder listings of earlier lookups.
+QString findAceFile(const QString& name, const QString& folder, const QString& searchPath,
+                    NoCasePaths* paths = nullptr);
 
 // The format the device gives a texture that wants `wanted`: that format when the device
 // makes it and it is not A8R8G8B8, else A8R8G8B8 when it can, else A4R4G4B4.

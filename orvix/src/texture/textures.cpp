@@ -27,6 +27,10 @@ TexturePtr sfModel::Private::loadAce(const QString& fName, model::TexInfo* info)
     return texture::createTexture(device(), *image, force16BitTexture);
 }
 
+QString sfModel::findTexture(const QString& name, NoCasePaths* paths) const {
+    return texture::findAceFile(name, d->folder, d->textureSearchPath, paths);
+}
+
 TexturePtr sfModel::loadAce(const QString& fName, std::int32_t doNotUse) {
     auto& infos = d->model.texInfo;
     model::TexInfo* info = doNotUse >= 0 && static_cast<std::size_t>(doNotUse) < infos.size()

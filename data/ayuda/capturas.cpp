@@ -1,0 +1,190 @@
+// Takes the user guide's pictures of the editor, with a small made-up route open:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/ayuda_capturas data/ayuda/imagenes
+// Settings, the Wine prefix and the route live in a temporary folder, so the user's own are
+// never touched. The house shown in the preview is ruta/casa_roja.s beside this file.
+
+#include "core/funciones.h"
+#include "core/programstart.h"
+#include "core/record.h"
+#include "core/scripteddialogs.h"
+#include "ui/camposobjeto.h"
+#include "ui/comparar.h"
+#include "ui/exportar.h"
+#include "ui/nuevoobjeto.h"
+#include "ui/principal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+using kestrin::ObjectRecord;
+
+ObjectRecord object(const char* tipo, const char* archivo, const char* clase,
+                    const char* descripcion, const char* sombra = "") {
+    ObjectRecord r;
+    r.tipo = QString::fromUtf8(tipo);
+    r.archivo = QString::fromUtf8(archivo);
+    r.clase = QString::fromUtf8(clase);
+    r.descripcion = QString::fromUtf8(descripcion);
+    r.sombra = QString::fromUtf8(sombra);
+    return r;
+}
+
+std::vector<ObjectRecord> demoRoute() {
+    ObjectRecord casa =
+        object("Static", "casa_roja.s", "Casas", "Casa roja de dos aguas", "Dynamic");
+    casa.ocolisionable = QStringLiteral("1");
+    ObjectRecord carbonera = object("Pickup", "carbonera.s", "Surtidores", "Carbonera", "Rect");
+    carbonera.surtidor = QStringLiteral("_FUEL_COAL_");
+    return {casa,
+            carbonera,
+            object("Static", "almacen_grande.s", "Industria", "Almacén grande", "Rect"),
+            object("Static", "arbol_pino1.s", "Vegetación", "Pino 1", "Round"),
+            object("Static", "arbol_pino2.s", "Vegetación", "Pino 2", "Round"),
+            object("Static", "arbol_roble.s", "Vegetación", "Roble", "Round"),
+            object("Static", "caseta_guarda.s", "Casas", "Caseta del guarda"),
+            object("Static", "casa_blanca.s", "Casas", "Casa blanca", "Dynamic"),
+            object("Static", "estacion_pequena.s", "Estaciones", "Estación pequeña", "Dynamic"),
+            object("Platform", "anden_20m.s", "Andenes", "Andén de 20 m"),
+            object("Siding", "apartadero.s", "Vías", "Apartadero"),
+            object("Hazard", "vaca.s", "Animales", "Vaca"),
+            object("LevelCr", "paso_nivel.s", "Pasos a nivel", "Paso a nivel con barreras"),
+            object("Pickup", "aguada.s", "Surtidores", "Aguada"),
+            object("Static", "senal_km.s", "Señales", "Poste kilométrico"),
+            object("Static", "puente_piedra.s", "Puentes", "Puente de piedra", "Dynamic"),
+            object("Transfer", "hierba.ace", "Texturas", "Hierba"),
+            object("Static", "valla_madera.s", "Vallas", "Valla de madera"),
+            object("Carspawner", "coches.s", "Tráfico", "Coches")};
+}
+
+void settle(int ms) {
+    QTest::qWait(ms);
+    QCoreApplication::processEvents();
+}
+
+bool save(const QImage& image, const QDir& out, const char* name) {
+    const QString path = out.filePath(QLatin1StringView(name));
+    if (image.save(path)) {
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// Every menu of the bar, side by side, each under its own title.
+QImage menus(kestrin::principal& window) {
+    QMenuBar* bar = window.menuBar();
+    std::vector<std::pair<QString, QImage>> opened;
+    for (QAction* a : bar->actions()) {
+        QMenu* menu = a->menu();
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(a).bottomLeft()));
+        settle(100);
+        opened.emplace_back(a->text().remove(u'&'), menu->grab().toImage());
+        menu->hide();
+    }
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).height() + 6, gap = 16;
+    int width = gap, height = 0;
+    for (const auto& [name, image] : opened) {
+        width += image.width() + gap;
+        height = std::max(height, title + image.height() + gap);
+    }
+    QImage all(width, height, QImage::Format_ARGB32);
+    all.fill(window.palette().color(QPalette::Window));
+    QPainter p(&all);
+    p.setFont(bold);
+    int x = gap;
+    for (const auto& [name, image] : opened) {
+        p.drawText(QRect(x, 0, image.width(), title), Qt::AlignLeft | Qt::AlignVCenter, name);
+        p.drawImage(x, title, image);
+        x += image.width() + gap;
+    }
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("WINEPREFIX", (home.path() + QStringLiteral("/wine")).toUtf8());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ayuda_capturas FOLDER\n");
+        return 2;
+    }
+    const QDir out(QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath()); // before any chdir
+    const QString source = QStringLiteral(KESTRIN_AYUDA_SOURCE);
+
+    const QDir route(home.filePath(QStringLiteral("Train Simulator/ROUTES/Demo")));
+    route.mkpath(QStringLiteral("shapes"));
+    QFile::copy(source + QStringLiteral("/ruta/casa_roja.s"),
+                route.filePath(QStringLiteral("shapes/casa_roja.s")));
+    const QString ref = route.filePath(QStringLiteral("Demo.ref"));
+    QFile file(ref);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kestrin::refFileBytes(demoRoute())) < 0) {
+        std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(ref));
+        return 1;
+    }
+    file.close();
+
+    kestrin::ScriptedDialogs dialogs;
+    kestrin::DetachedStarter starter;
+    kestrin::principal window(dialogs, starter, home.filePath(QStringLiteral("kestrin.dre")));
+    window.resize(960, 560);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
+    window.abrirarchivo(ref);
+    window.seleccionar(QStringLiteral("casa_roja.s"));
+    settle(500);
+
+    bool ok = save(window.grab().toImage(), out, "principal.png");
+    ok = save(menus(window), out, "menus.png") && ok;
+
+    kestrin::nuevoobjeto insert(window);
+    insert.show();
+    settle(100);
+    insert.Frame4->Text1->setText(QStringLiteral("granero.s"));
+    insert.Frame4->Combo3->setCurrentText(QStringLiteral("Static"));
+    insert.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
+    insert.Frame4->Text2->setText(QStringLiteral("Granero de madera"));
+    insert.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
+    settle(100);
+    ok = save(insert.grab().toImage(), out, "insertar.png") && ok;
+    insert.close();
+
+    kestrin::exportar exporting(window);
+    exporting.show();
+    for (const char* name : {"casa_blanca.s", "casa_roja.s", "caseta_guarda.s"})
+        for (QListWidgetItem* item :
+             exporting.List1->findItems(QLatin1StringView(name), Qt::MatchExactly)) {
+            item->setSelected(true);
+            exporting.List1->scrollToItem(item);
+        }
+    settle(100);
+    ok = save(exporting.grab().toImage(), out, "exportar.png") && ok;
+    exporting.close();
+
+    kestrin::comparar report(window); // only the house's shape is in the made-up route
+    report.show();
+    settle(100);
+    ok = save(report.grab().toImage(), out, "comparar.png") && ok;
+    report.close();
+    return ok ? 0 : 1;
+}
