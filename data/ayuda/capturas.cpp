@@ -160,11 +160,11 @@ int main(int argc, char** argv) {
     kestrin::nuevoobjeto insert(window);
     insert.show();
     settle(100);
-    insert.Frame4->Text1->setText(QStringLiteral("granero.s"));
-    insert.Frame4->Combo3->setCurrentText(QStringLiteral("Static"));
-    insert.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
-    insert.Frame4->Text2->setText(QStringLiteral("Granero de madera"));
-    insert.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
+    insert.Frame4->archivo->setText(QStringLiteral("granero.s"));
+    insert.Frame4->tipo->setCurrentText(QStringLiteral("Static"));
+    insert.Frame4->clase->setCurrentText(QStringLiteral("Casas"));
+    insert.Frame4->descripcion->setText(QStringLiteral("Granero de madera"));
+    insert.Frame4->sombra->setCurrentText(QStringLiteral("Dinámica"));
     settle(100);
     ok = save(insert.grab().toImage(), out, "insertar.png") && ok;
     insert.close();
