@@ -1,9 +1,8 @@
 #include "core/programstart.h"
 
-#include "core/wine.h"
-
 #include <QProcess>
 #include <QStandardPaths>
+#include <orvix/wine.h>
 
 namespace kestrin {
 
@@ -14,10 +13,10 @@ Launch launchOnFiles(const QString& program, const QStringList& files, const QSt
 #else
     if (wine.isEmpty() || !program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
         return {program, files};
-    const QString prefix = wine::prefix();
+    const QString prefix = orvix::wine::prefix();
     QStringList arguments{program};
     for (const QString& file : files)
-        arguments.append(wine::windowsPath(prefix, file).value_or(file));
+        arguments.append(orvix::wine::windowsPath(prefix, file).value_or(file));
     return {wine, arguments};
 #endif
 }

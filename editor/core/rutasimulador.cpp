@@ -1,10 +1,10 @@
 #include "core/rutasimulador.h"
 
 #include "core/settings.h"
-#include "core/wine.h"
 
 #include <QFileInfo>
 #include <orvix/pathcase.h>
+#include <orvix/wine.h>
 
 #ifdef Q_OS_WIN
 #include <QSettings>
@@ -23,18 +23,11 @@ QString registryValue() {
                              QSettings::NativeFormat);
     return registry.value(QStringLiteral("Path")).toString();
 #else
-    const QString prefix = wine::prefix();
-    const QString file = prefix + QStringLiteral("/system.reg");
-    // A 32-bit installer in a 64-bit prefix writes below Wow6432Node.
-    std::optional<QString> value = wine::registryValue(file, installKey, QStringLiteral("Path"));
-    if (!value)
-        value = wine::registryValue(
-            file,
-            QStringLiteral("Software\\Wow6432Node\\Microsoft\\Microsoft Games\\Train "
-                           "Simulator\\1.0"),
-            QStringLiteral("Path"));
+    const QString prefix = orvix::wine::prefix();
+    const std::optional<QString> value =
+        orvix::wine::machineValue(prefix, installKey, QStringLiteral("Path"));
     if (!value || value->isEmpty()) return {};
-    const std::optional<QString> native = wine::nativePath(prefix, *value);
+    const std::optional<QString> native = orvix::wine::nativePath(prefix, *value);
     return native ? orvix::resolveNoCase(*native) : QString();
 #endif
 }

@@ -2,6 +2,6 @@
 
 namespace orvix {
 const char* version() {
-    return "1.0.0";
+    return ORVIX_VERSION;
 }
 } // namespace orvix

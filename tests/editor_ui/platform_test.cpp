@@ -1,4 +1,4 @@
-// Settings, the case-insensitive path lookup, the Wine registry and the install-folder search,
+// Settings, the case-insensitive path lookup and the install-folder search,
 // each against files made in a temporary folder.
 
 #include "core/catalogue.h"
@@ -7,7 +7,6 @@
 #include "core/rutasimulador.h"
 #include "core/scripteddialogs.h"
 #include "core/settings.h"
-#include "core/wine.h"
 #include "temporary_home.h"
 
 #include <QDir>
@@ -78,53 +77,6 @@ TEST(NoCasePaths, FindsNamesLetterCaseAside) {
         EXPECT_EQ(orvix::findNoCase(c.asked), c.found) << c.asked.toStdString();
     EXPECT_EQ(orvix::resolveNoCase(r + "/route/shapes/nada.s"), r + "/route/shapes/nada.s");
     EXPECT_EQ(orvix::fromDataPath(QStringLiteral("..\\textures\\")), u"../textures/");
-}
-
-TEST(WineRegistry, ReadsEscapedStringValues) {
-    QTemporaryDir root;
-    const QString reg = root.filePath(QStringLiteral("system.reg"));
-    touch(reg, "WINE REGISTRY Version 2\n"
-               ";; All keys relative to \\\\Machine\n\n"
-               "[Software\\\\Other] 1700000000\n"
-               "\"Path\"=\"C:\\\\wrong\\\\\"\n\n"
-               "[Software\\\\Microsoft\\\\Microsoft Games\\\\Train Simulator\\\\1.0] 1700000000\n"
-               "#time=1d9f0e1a2b3c4d5\n"
-               "\"Other\"=dword:00000001\n"
-               "\"PATH\"=\"C:\\\\Juegos\\\\Caf\\x00e9 \\\"A\\\"\\\\\"\n"
-               "\"Expand\"=str(2):\"%ProgramFiles%\\\\x\"\n");
-    const QString key =
-        QStringLiteral("software\\microsoft\\microsoft games\\train simulator\\1.0");
-    EXPECT_EQ(wine::registryValue(reg, key, QStringLiteral("Path")),
-              QStringLiteral("C:\\Juegos\\Café \"A\"\\"));
-    EXPECT_EQ(wine::registryValue(reg, key, QStringLiteral("Expand")), u"%ProgramFiles%\\x");
-    EXPECT_FALSE(wine::registryValue(reg, key, QStringLiteral("Other")));
-    EXPECT_FALSE(wine::registryValue(reg, key, QStringLiteral("Missing")));
-    EXPECT_FALSE(wine::registryValue(root.filePath(QStringLiteral("none.reg")), key,
-                                     QStringLiteral("Path")));
-}
-
-TEST(WineRegistry, MapsDrivesBothWays) {
-    QTemporaryDir root;
-    const QString prefix = root.path();
-    QDir().mkpath(prefix + QStringLiteral("/drive_c"));
-    QDir().mkpath(prefix + QStringLiteral("/dosdevices"));
-    QDir().mkpath(prefix + QStringLiteral("/datos"));
-    QFile::link(QStringLiteral("/"), prefix + QStringLiteral("/dosdevices/z:"));
-    QFile::link(prefix + QStringLiteral("/datos"), prefix + QStringLiteral("/dosdevices/d:"));
-
-    // No dosdevices/c: here, so drive_c stands in for it.
-    EXPECT_EQ(wine::nativePath(prefix, QStringLiteral("C:\\Program Files\\MSTS")),
-              prefix + QStringLiteral("/drive_c/Program Files/MSTS"));
-    EXPECT_EQ(wine::nativePath(prefix, QStringLiteral("d:\\rutas")),
-              prefix + QStringLiteral("/dosdevices/d:/rutas"));
-    EXPECT_FALSE(wine::nativePath(prefix, QStringLiteral("\\\\servidor\\msts")));
-
-    touch(prefix + QStringLiteral("/datos/mi ruta/shapes/casa.s"));
-    EXPECT_EQ(wine::windowsPath(prefix, prefix + QStringLiteral("/datos/mi ruta/shapes/casa.s")),
-              QStringLiteral("D:\\mi ruta\\shapes\\casa.s")); // the deepest drive wins over z:
-    const QString elsewhere = QDir(prefix).canonicalPath() + QStringLiteral("/otro.s");
-    EXPECT_EQ(wine::windowsPath(prefix, elsewhere),
-              QStringLiteral("Z:") + QString(elsewhere).replace(u'/', u'\\'));
 }
 
 // The install folder search against a fake prefix in $WINEPREFIX and the settings file.

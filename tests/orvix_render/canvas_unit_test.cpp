@@ -174,14 +174,11 @@ TEST(CanvasProperties, EmptyStoreGivesDefaultsAndValuesRoundTrip) {
     EXPECT_EQ(copy.BorderStyle(), 1);
 }
 
-TEST(CanvasEvents, CtrlAltRightClickRaisesNoMouseDown) {
+// Ctrl+Alt+right-click opens the about box instead (viewport_forms_test).
+TEST(CanvasEvents, MouseDownCarriesButtonShiftAndPosition) {
     sfCanvas canvas;
     canvas.resize(100, 80);
     QSignalSpy down(&canvas, &sfCanvas::MouseDown);
-    QTest::mousePress(&canvas, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier, {10, 20});
-    EXPECT_EQ(down.count(), 0);
-    QTest::mouseRelease(&canvas, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier, {10, 20});
-
     QTest::mousePress(&canvas, Qt::RightButton, Qt::ControlModifier, {10, 20});
     QTest::mousePress(&canvas, Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier, {30, 40});
     QTest::mousePress(&canvas, Qt::RightButton,

@@ -5,6 +5,7 @@
 // that draws text through the device.
 
 #include "orvix/Device.h"
+#include "orvix/export.h"
 
 #include <QFont>
 #include <QString>
@@ -36,6 +37,19 @@ HRESULT D3DXLoadSurfaceFromMemory(Texture& texture, UINT level, const void* src,
 // Loads BMP, TGA, JPEG, PNG or DDS into a managed texture with its mip chain (the file's own
 // levels for DDS when it has them). Files that cannot be read give D3DXERR_INVALIDDATA.
 HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName, TexturePtr& texture);
+
+enum D3DXIMAGE_FILEFORMAT { D3DXIFF_BMP = 0, D3DXIFF_JPG = 1, D3DXIFF_PNG = 3 };
+
+// The D3DX utility object, reached through the control's d3dx8 member.
+class ORVIX_API D3DX8 {
+public:
+    // Writes the rectangle `rect` of a surface read back from the device (all of it when
+    // `rect` is null) as BMP, PNG or JPEG (quality 95). The file is replaced in one step, so
+    // a failed save leaves an older file as it was. E_FAIL when it cannot be written,
+    // D3DERR_INVALIDCALL for an empty surface, a rectangle outside it or another format.
+    HRESULT SaveSurfaceToFile(const QString& fileName, D3DXIMAGE_FILEFORMAT format,
+                              const QImage& surface, const RECT* rect = nullptr) const;
+};
 
 // Text drawn through the device: the glyphs are rasterised once per string and colour and
 // drawn as a textured screen-space quad, leaving the device's states as they were.

@@ -1,6 +1,8 @@
 #pragma once
 
-// The library's version, for hosts that show it.
+#include "orvix/export.h"
+
+// The library's version, major.minor.revision, for hosts that show it.
 namespace orvix {
-const char* version();
+ORVIX_API const char* version();
 }

@@ -10,12 +10,14 @@
 
 #include "orvix/Device.h"
 #include "orvix/d3dx.h"
+#include "orvix/desktop.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QMimeData;
@@ -95,8 +97,10 @@ public:
     bool anisotropicFilter = false;
     bool sky = false;
     float fogFactor = 0.08f;
+    // A folder followed by a file-name stem: screenshots are the stem plus three digits.
     QString screenshotLocation;
     bool screenshotSaveAsJpg = false;
+    D3DX8 d3dx8;
 
     bool OK() const { return ok_; }
     bool isWindowed() const { return isWindowed_; }
@@ -125,7 +129,19 @@ public:
     // Frame counter when showFPS, then ends and presents the frame.
     void endScene();
     void Refresh();
+    // The about box, modal. Ctrl+Alt+right-click on the control opens it too.
     void About();
+    // The options dialog, modal: rendering switches and fog.
+    void showOptions();
+    // Saves the back buffer as screenshotLocation + the last three digits of the counter
+    // "LastScreenshot" (settings of "Tamsel"), ".bmp", or ".jpg" with screenshotSaveAsJpg.
+    // A prefix whose folder cannot be listed is replaced, and the user told so; a folder
+    // that cannot be written gives way to the user's pictures folder. The counter moves on
+    // only when a file was written.
+    void saveImage();
+    // Where the control and its windows show messages and start programs (the real desktop
+    // unless a host or a test puts another in place).
+    void setDesktop(std::shared_ptr<Desktop> desktop);
     void OLEDrag();
 
     // ---- scene ----
@@ -211,8 +227,12 @@ private:
     void drawSky();
     void restoreWindowed();
     D3DPRESENT_PARAMETERS windowedParameters() const;
+    bool writeScreenshot(const QImage& surface, const QString& base) const;
+    // Runs `show` (a modal window) with the full-screen mouse grab let go meanwhile.
+    void withoutMouseGrab(const std::function<void()>& show);
 
     DirectX8 dx_;
+    std::shared_ptr<Desktop> userDesktop_;
     std::shared_ptr<Direct3D> d3d_;
     std::shared_ptr<Device> device_;
     D3DDISPLAYMODE desktop_;

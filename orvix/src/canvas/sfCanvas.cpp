@@ -1,6 +1,9 @@
 // The control's objects, its persisted properties and the life of its device.
 #include "orvix/sfCanvas.h"
 
+#include "orvix/frmAbout.h"
+#include "orvix/frmOptions.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +55,9 @@ QColor hostToQColor(std::uint32_t c) {
 
 // ---- construction ---------------------------------------------------------------------
 
-sfCanvas::sfCanvas(QWidget* parent) : QOpenGLWidget(parent), d3d_(dx_.Direct3DCreate()) {
+sfCanvas::sfCanvas(QWidget* parent)
+    : QOpenGLWidget(parent), userDesktop_(std::make_shared<SystemDesktop>()),
+      d3d_(dx_.Direct3DCreate()) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     skyTexture_ = sceneDataPath(QStringLiteral("sky.jpg"));
@@ -383,7 +388,31 @@ void sfCanvas::Refresh() {
 }
 
 void sfCanvas::About() {
-    // The about box is not part of the control yet; the gesture only keeps MouseDown quiet.
+    withoutMouseGrab([this] {
+        frmAbout box(window());
+        box.setDesktop(userDesktop_);
+        box.exec();
+    });
+}
+
+void sfCanvas::showOptions() {
+    withoutMouseGrab([this] {
+        frmOptions dialog(window());
+        dialog.setSf(this);
+        dialog.exec();
+    });
+}
+
+void sfCanvas::setDesktop(std::shared_ptr<Desktop> desktop) {
+    if (desktop) userDesktop_ = std::move(desktop);
+}
+
+void sfCanvas::withoutMouseGrab(const std::function<void()>& show) {
+    // In full screen the control holds the mouse; a modal window needs it meanwhile.
+    const bool grabbed = QWidget::mouseGrabber() == this;
+    if (grabbed) releaseMouse();
+    show();
+    if (grabbed && !isWindowed_ && device_) grabMouse();
 }
 
 // ---- lost device ----------------------------------------------------------------------

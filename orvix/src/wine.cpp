@@ -1,11 +1,10 @@
-#include "core/wine.h"
-
-#include "core/fileio.h"
+#include "orvix/wine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-namespace kestrin::wine {
+namespace orvix::wine {
 
 namespace {
 
@@ -109,9 +108,9 @@ QString prefix() {
 
 std::optional<QString> registryValue(const QString& registryFile, const QString& key,
                                      const QString& name) {
-    const std::optional<QByteArray> bytes = readWholeFile(registryFile);
-    if (!bytes) return std::nullopt;
-    const QString text = QString::fromUtf8(*bytes);
+    QFile file(registryFile);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
     bool inKey = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
@@ -136,6 +135,17 @@ std::optional<QString> registryValue(const QString& registryFile, const QString&
         return unquote(rest, valuePos);
     }
     return std::nullopt;
+}
+
+std::optional<QString> machineValue(const QString& prefix, const QString& key,
+                                    const QString& name) {
+    const QString file = prefix + QStringLiteral("/system.reg");
+    std::optional<QString> value = registryValue(file, key, name);
+    const QString software = QStringLiteral("Software\\");
+    if (!value && key.startsWith(software, Qt::CaseInsensitive))
+        value = registryValue(
+            file, software + QStringLiteral("Wow6432Node\\") + key.mid(software.size()), name);
+    return value;
 }
 
 std::optional<QString> nativePath(const QString& prefix, const QString& windowsPath) {
@@ -173,4 +183,4 @@ std::optional<QString> windowsPath(const QString& prefix, const QString& nativeP
     return bestDrive + rest;
 }
 
-} // namespace kestrin::wine
+} // namespace orvix::wine
