@@ -4,6 +4,7 @@
 // bare device calls. Goals: loading within 2x of its floor (the building walks the whole
 // stream again and makes the buffers and the texture's six levels), a frame within 1.5x.
 
+#include "best_reporter.h"
 #include "sfModel_p.h"
 #include "shape/block_stream.h"
 #include "shape/container.h"
@@ -281,30 +282,6 @@ BENCHMARK(BM_ReadAndExpandCompressed)->Unit(benchmark::kMillisecond)->MinTime(0.
 BENCHMARK(BM_LoadCompressed)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
 BENCHMARK(BM_DrawBare)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
 BENCHMARK(BM_ShowModel)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
-
-// Keeps the best real time per iteration of each benchmark: the machine is shared, and the
-// best run is the one least disturbed by others.
-class BestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0 || r.error_occurred) continue;
-            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto [it, fresh] = best.try_emplace(r.run_name.function_name, t);
-            if (!fresh) it->second = std::min(it->second, t);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-};
-
-void ratio(const BestReporter& r, const char* what, const char* measured, const char* floor,
-           double scale, const char* unit, double goal) {
-    const auto m = r.best.find(measured), f = r.best.find(floor);
-    if (m == r.best.end() || f == r.best.end()) return;
-    std::printf("%s: %.2f %s, floor %.2f %s, ratio %.2f (goal <= %.2f)\n", what, m->second * scale,
-                unit, f->second * scale, unit, m->second / f->second, goal);
-}
 
 } // namespace
 

@@ -14,33 +14,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text =
         ref::decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     ref::LineSplitter lines(text);
-    std::vector<QStringView> block;
+    ref::BlockCollector blocks;
     QStringView line;
     QString written;
     bool header = false;
+    qsizetype number = 0;
+    const auto check = [&written](std::span<const QStringView> block, qsizetype) {
+        const auto record = ref::analizarbloque(block);
+        if (!record) return;
+        written.clear();
+        ref::escribirbloque(written, *record);
+        // What was written reads back to the same type and name.
+        QStringList back = written.split(QStringLiteral("\r\n"));
+        back.removeLast();
+        back.removeLast();
+        back.removeLast(); // ")" and the empty line
+        std::vector<QStringView> again(back.begin(), back.end());
+        const auto reread = ref::analizarbloque(again);
+        if (!reread || reread->tipo != record->tipo) __builtin_trap();
+    };
     while (lines.next(line)) {
+        ++number;
         if (!header) {
             header = line.contains(ref::header);
             continue;
         }
-        if (ref::isSkipLine(line) || line.isEmpty()) continue;
-        if (!ref::closesBlock(line)) {
-            block.push_back(line);
-            continue;
-        }
-        if (const auto record = ref::analizarbloque(block)) {
-            written.clear();
-            ref::escribirbloque(written, *record);
-            // What was written reads back to the same type and name.
-            QStringList back = written.split(QStringLiteral("\r\n"));
-            back.removeLast();
-            back.removeLast();
-            back.removeLast(); // ")" and the empty line
-            std::vector<QStringView> again(back.begin(), back.end());
-            const auto reread = ref::analizarbloque(again);
-            if (!reread || reread->tipo != record->tipo) __builtin_trap();
-        }
-        block.clear();
+        blocks.feed(line, number, check);
     }
     return 0;
 }

@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -45,6 +47,35 @@ QStringList commandLine(QCoreApplication& app) {
                                   QStringLiteral("[ARCHIVO.ref]"));
     options.process(app);
     return options.positionalArguments();
+}
+
+// Runs `then` from the event loop once the window is on the screen, where the window manager
+// has placed it: messages raised by `then` are centred on the window, not on where it was
+// before it was placed.
+void whenOnScreen(QWidget& window, std::function<void()> then) {
+    class Watcher final : public QObject {
+    public:
+        Watcher(QWindow* window, std::function<void()> then)
+            : QObject(window), window_(window), then_(std::move(then)) {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+                window_->removeEventFilter(this);
+                QTimer::singleShot(0, window_, then_);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QWindow* window_;
+        std::function<void()> then_;
+    };
+    if (QWindow* handle = window.windowHandle(); handle && !handle->isExposed())
+        new Watcher(handle, std::move(then));
+    else
+        QTimer::singleShot(0, &window, std::move(then));
 }
 
 } // namespace
@@ -79,7 +110,6 @@ int main(int argc, char** argv) {
     kestrin::principal window(dialogs, starter, kestrin::catalogueLocation());
     window.show();
     if (!files.isEmpty())
-        QTimer::singleShot(0, &window,
-                           [&window, file = files.first()] { window.abrirarchivo(file); });
+        whenOnScreen(window, [&window, file = files.first()] { window.abrirarchivo(file); });
     return app.exec();
 }

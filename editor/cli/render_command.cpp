@@ -17,7 +17,7 @@ namespace {
 struct RenderOptions {
     QString shape, out;
     int width = 459, height = 387; // the preview's viewport, three times over
-    int lod = 1;
+    int lod = 0;                   // 0: the level the preview draws at its distance
     int time = 600, latitude = 55;
 };
 

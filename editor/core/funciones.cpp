@@ -11,6 +11,15 @@ namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
 
+// A skipped block's first line as reports show it: a line of megabytes says no more than
+// its beginning does.
+QString shortened(QStringView line) {
+    qsizetype shown = 100;
+    if (line.size() <= shown) return line.toString();
+    if (line[shown - 1].isHighSurrogate()) --shown; // never half a character
+    return line.first(shown).toString() + QChar(0x2026);
+}
+
 } // namespace
 
 LoadResult cargarref(Catalogue& catalogue, const QString& target, ProgressStatus* progress) {
@@ -45,8 +54,18 @@ LoadResult cargarref(Catalogue& catalogue, const QString& target, ProgressStatus
     }
 
     ref::LineSplitter lines(text);
-    std::vector<QStringView> block;
-    qsizetype lineNumber = 0, blockStart = 0;
+    ref::BlockCollector blocks;
+    const auto store = [&](std::span<const QStringView> block, qsizetype start) {
+        ref::BlockProblem problem;
+        const std::optional<ObjectView> record = ref::analizarbloqueView(block, &problem);
+        if (record && insert.insert(*record)) {
+            ++result.stored;
+            return;
+        }
+        result.skipped.push_back(
+            {start, shortened(block.front()), record ? insert.lastError() : problem.reason});
+    };
+    qsizetype lineNumber = 0;
     QStringView line;
     while (lines.next(line)) {
         ++lineNumber;
@@ -55,24 +74,7 @@ LoadResult cargarref(Catalogue& catalogue, const QString& target, ProgressStatus
             result.headerFound = line.contains(ref::header);
             continue;
         }
-        if (ref::isSkipLine(line) || line.isEmpty()) continue;
-        if (!ref::closesBlock(line)) {
-            if (block.empty()) blockStart = lineNumber;
-            block.push_back(line);
-            continue;
-        }
-        ref::BlockProblem problem;
-        const std::optional<ObjectView> record = ref::analizarbloqueView(block, &problem);
-        if (!record) {
-            result.skipped.push_back({blockStart, block.front().toString(), problem.reason});
-        } else if (insert.insert(*record)) {
-            ++result.stored;
-        } else {
-            result.skipped.push_back({block.empty() ? lineNumber : blockStart,
-                                      block.empty() ? QString() : block.front().toString(),
-                                      insert.lastError()});
-        }
-        block.clear();
+        blocks.feed(line, lineNumber, store);
     }
     insert.commit();
     return result;

@@ -14,7 +14,7 @@ namespace kestrin {
 // A block that was read but not stored.
 struct SkippedBlock {
     qsizetype line = 0; // line of the file where the block starts (from 1)
-    QString firstLine;  // the block's first line, as read
+    QString firstLine;  // the block's first line, as read; past 100 characters cut, with "…"
     QString reason;
 };
 

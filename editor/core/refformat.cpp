@@ -179,12 +179,16 @@ QStringView trimBlanks(QStringView s) {
     return s.sliced(b, e - b);
 }
 
-bool closesBlock(QStringView line) {
-    return trimBlanks(line) == u")";
-}
-
 bool isSkipLine(QStringView line) {
     return Lowered(line).contains(u"skip");
+}
+
+LineRule lineRule(QStringView line) {
+    if (line.isEmpty()) return {LineRule::ignored, {}};
+    const QStringView trimmed = trimBlanks(line);
+    if (trimmed.startsWith(u')')) return {LineRule::closes, trimBlanks(trimmed.sliced(1))};
+    if (isSkipLine(line)) return {LineRule::ignored, {}};
+    return {LineRule::collected, {}};
 }
 
 std::optional<ObjectView> analizarbloqueView(std::span<const QStringView> lines,

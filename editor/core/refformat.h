@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace kestrin::ref {
 
@@ -41,11 +42,48 @@ qsizetype countLines(QStringView text);
 // Removes leading and trailing blanks (U+0020 only; tabs stay).
 QStringView trimBlanks(QStringView s);
 
-// True when the line, blanks trimmed, is exactly ")": it closes a block.
-bool closesBlock(QStringView line);
-
 // True when the lower-cased line contains "skip": such lines are ignored.
 bool isSkipLine(QStringView line);
+
+// What one line after the header does to the block being collected, tested in this order:
+// an empty line is ignored; a line that begins with ")" once leading blanks are removed
+// closes the block, and whatever follows the ")", blanks trimmed, is a line of its own (so
+// ")Static (" ends one block and starts the next); a line holding "skip" is ignored; any
+// other line is collected. A TAB before the ")" makes an ordinary line.
+struct LineRule {
+    enum Kind { ignored, closes, collected } kind;
+    QStringView rest; // for `closes`: the text after the ")", trimmed; may be empty
+};
+LineRule lineRule(QStringView line);
+
+// Gathers the lines after the header into object blocks by the line rules. Every block a
+// line closes is handed to `closed(lines, firstLineNumber)`; a ")" with nothing collected
+// before it closes nothing. Lines still collected at the end of the file are dropped.
+class BlockCollector {
+public:
+    // `line` is line `number` of the file (from 1); the views must outlive the block.
+    template <typename Closed> void feed(QStringView line, qsizetype number, Closed&& closed) {
+        for (;;) {
+            const LineRule rule = lineRule(line);
+            if (rule.kind == LineRule::ignored) return;
+            if (rule.kind == LineRule::collected) {
+                if (lines_.empty()) start_ = number;
+                lines_.push_back(line);
+                return;
+            }
+            if (!lines_.empty()) {
+                closed(std::span<const QStringView>(lines_), start_);
+                lines_.clear();
+            }
+            if (rule.rest.isEmpty()) return;
+            line = rule.rest;
+        }
+    }
+
+private:
+    std::vector<QStringView> lines_;
+    qsizetype start_ = 0;
+};
 
 // Why a block could not be turned into a record.
 struct BlockProblem {

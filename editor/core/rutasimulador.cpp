@@ -64,8 +64,7 @@ QString rutasimulador(Dialogs& dialogs, QWidget* parent) {
         // The user may still find the route by hand: say so and let the dialog open.
         dialogs.message(
             parent, {QStringLiteral("No se ha podido determinar la ruta del Train Simulator.\r\n"
-                                    "Vuelva a iniciar el programa y especifique una ruta en "
-                                    "el menú Opciones>Ruta MSTS"),
+                                    "Especifique una ruta en el menú Opciones>Ruta MSTS"),
                      caption(QStringLiteral("Aviso")), Icon::critical, Buttons::ok, Answer::ok});
         return {};
     }

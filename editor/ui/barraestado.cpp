@@ -7,6 +7,8 @@ namespace kestrin {
 BarraEstado::BarraEstado(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("barraestado"));
     setSizeGripEnabled(false);
+    // Room at the right, so that the last panel's frame is not lost under the window's edge.
+    setContentsMargins(0, 0, 6, 0);
     const char* tips[] = {"ruta archivo REF cargado", "numero de lineas", "numero objetos"};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(this);

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <orvix/sfCanvas.h>
-#include <orvix/sfModel.h>
 
 namespace kestrin {
 
@@ -73,11 +72,12 @@ void principal::crearcontroles() {
 
     Frame1 = frame(central, "Frame1", QStringLiteral("Objetos"), {});
     Frame1->setMinimumWidth(px(2775));
+    Frame1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     objetos = new QListWidget(Frame1);
     objetos->setObjectName(QStringLiteral("objetos"));
     objetos->setUniformItemSizes(true); // thousands of names
     (new QVBoxLayout(Frame1))->addWidget(objetos);
-    row->addWidget(Frame1, 1);
+    row->addWidget(Frame1);
 
     Frame4 = new camposobjeto(camposobjeto::Uso::detalle, central);
     Frame4->setFixedSize(px(5055), px(4815));
@@ -93,9 +93,16 @@ void principal::crearcontroles() {
 
     auto* column = new QVBoxLayout;
     column->setSpacing(px(105));
-    Frame3 = frame(central, "Frame3", QStringLiteral(" Visor 3D "), {px(2535), px(2295)});
+    // The preview takes the room a larger window gives; the list and panel keep their sizes.
+    Frame3 = frame(central, "Frame3", QStringLiteral(" Visor 3D "), {});
+    Frame3->setMinimumSize(px(2535), px(2295));
+    Frame3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     sfCanvas1 = visor3d::crear(Frame3);
-    column->addWidget(Frame3);
+    auto* visor = new QVBoxLayout(Frame3);
+    visor->setContentsMargins(px(120), px(240), px(120), px(120));
+    visor->addWidget(sfCanvas1);
+    visor_ = new visor3d::Visor(*sfCanvas1);
+    column->addWidget(Frame3, 1);
 
     Frame5 = frame(central, "Frame5", QStringLiteral(" Opciones "), {px(2535), px(1695)});
     Picture1 = new QWidget(Frame5);
@@ -122,8 +129,7 @@ void principal::crearcontroles() {
     progreso->setValue(0);
     progreso->setTextVisible(false);
     column->addWidget(Frame2);
-    column->addStretch(1);
-    row->addLayout(column);
+    row->addLayout(column, 1);
 
     barraestado = new BarraEstado(this);
     setStatusBar(barraestado);
@@ -136,7 +142,10 @@ void principal::crearcontroles() {
     connect(objetos, &QListWidget::itemSelectionChanged, this, [this] {
         rowJustChanged_ = true;
         const QList<QListWidgetItem*> chosen = objetos->selectedItems();
-        if (!chosen.isEmpty()) seleccion(objetos->row(chosen.first()));
+        if (chosen.isEmpty())
+            sinseleccion();
+        else
+            seleccion(objetos->row(chosen.first()));
     });
     connect(objetos, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!rowJustChanged_ && item->isSelected()) seleccion(objetos->row(item));

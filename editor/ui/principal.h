@@ -21,11 +21,13 @@ class QPushButton;
 
 namespace orvix {
 class sfCanvas;
-class sfModel;
 } // namespace orvix
 
 namespace kestrin {
 
+namespace visor3d {
+class Visor;
+}
 class Dialogs;
 class ProgramStarter;
 class BarraEstado;
@@ -105,6 +107,7 @@ private:
     void crearmenus();
     void habilitarmenus(bool enabled);
     void sinarchivo();
+    void olvidararchivo();
     // Saves the catalogue to `destino` and says how it went; false when nothing was written.
     bool guardar(const QString& destino);
     // The closing check: true when the window may close.
@@ -116,6 +119,7 @@ private:
 
     // Detail panel.
     void seleccion(int row);
+    void sinseleccion();
     void mostrardatos(const QString& archivo, const std::vector<ObjectRecord>& rows);
     QString seleccionado() const;
     void guardarcambios();
@@ -131,7 +135,7 @@ private:
     QString rutaref_;
     QString carpetaref_;
     bool cambios_ = false;
-    std::unique_ptr<orvix::sfModel> modelo_; // the preview's model, new at every selection
+    visor3d::Visor* visor_ = nullptr; // the preview, a child of sfCanvas1
 
     int progressMaximum_ = 0;
     int progressValue_ = 0;

@@ -8,6 +8,8 @@
 #include "ui/principal.h"
 #include "ui/visor3d.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,17 +53,34 @@ void principal::seleccion(int row) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                const QSignalBlocker quiet(objetos);
-                objetos->clearSelection();
-                objetos->setCurrentItem(nullptr);
+                {
+                    const QSignalBlocker quiet(objetos);
+                    objetos->clearSelection();
+                    objetos->setCurrentItem(nullptr);
+                }
+                sinseleccion();
             },
             Qt::QueuedConnection);
         return;
     }
-    visor3d::vermodelo(*sfCanvas1, modelo_, rutaforma(archivo));
+    visor_->vermodelo(rutaforma(archivo));
     mostrardatos(archivo, rows);
     Frame4->setEnabled(true);
     Frame5->setEnabled(true);
+}
+
+// Nothing selected (after a refill, or a name that is gone): the panel and the preview show
+// nothing rather than an object the buttons no longer act on.
+void principal::sinseleccion() {
+    for (auto* edit : Frame4->findChildren<QLineEdit*>())
+        edit->clear();
+    for (auto* list : Frame4->findChildren<QComboBox*>())
+        list->setCurrentIndex(-1);
+    for (auto* check : Frame4->findChildren<QCheckBox*>())
+        check->setChecked(false);
+    Frame4->setEnabled(false);
+    Frame5->setEnabled(false);
+    visor_->vaciar();
 }
 
 void principal::mostrardatos(const QString& archivo, const std::vector<ObjectRecord>& rows) {

@@ -37,6 +37,26 @@ std::optional<QString> notARefFile(const QString& path) {
     return std::nullopt;
 }
 
+// The notice after an opening that passed over blocks: how many, and where the first few
+// start, as kestrin-cli reports them.
+QString omitidos(const QString& archivo, const std::vector<SkippedBlock>& skipped) {
+    constexpr size_t listed = 5;
+    const qsizetype n = qsizetype(skipped.size());
+    QString text =
+        n == 1 ? QStringLiteral("No se ha podido leer 1 bloque del archivo %1; al guardar el "
+                                "archivo REF no se escribirá:")
+                     .arg(archivo)
+               : QStringLiteral("No se han podido leer %1 bloques del archivo %2; al guardar el "
+                                "archivo REF no se escribirán:")
+                     .arg(n)
+                     .arg(archivo);
+    for (size_t i = 0; i < std::min(listed, skipped.size()); ++i)
+        text += QStringLiteral("\r\nLínea %1: %2").arg(skipped[i].line).arg(skipped[i].firstLine);
+    if (skipped.size() > listed)
+        text += QStringLiteral("\r\n... y %1 más.").arg(skipped.size() - listed);
+    return text;
+}
+
 } // namespace
 
 void principal::avisarerror(const QString& texto) {
@@ -63,6 +83,7 @@ void principal::llenarobjetos() {
     names.removeAll(QString());
     objetos->addItems(names);
     barraestado->setPanel(3, QString::number(objetos->count()) + QStringLiteral(" objetos"));
+    sinseleccion(); // a refill leaves no entry selected
 }
 
 void principal::abrirref() {
@@ -97,7 +118,12 @@ void principal::abrirref() {
 }
 
 void principal::abrirarchivo(const QString& chosen) {
-    const QString ruta = QFileInfo(chosen).absoluteFilePath();
+    // One name for one file, however it was reached (a dialog through the Wine prefix's
+    // "dosdevices/c:" link, the command line through "drive_c"); a save then replaces the
+    // file itself and never a link to it.
+    const QFileInfo given(chosen);
+    const QString canonical = given.canonicalFilePath();
+    const QString ruta = canonical.isEmpty() ? given.absoluteFilePath() : canonical;
     if (const auto refusal = notARefFile(ruta)) {
         avisarerror(*refusal);
         return;
@@ -113,14 +139,7 @@ void principal::abrirarchivo(const QString& chosen) {
             avisarerror(e.message());
         else
             fallodeapertura(e.message());
-        if (hadCatalogue) { // what was open went with the old catalogue
-            objetos->clear();
-            barraestado->setPanel(2, QString());
-            barraestado->setPanel(3, QString());
-            cambios_ = false;
-            sinarchivo();
-            setWindowTitle(QStringLiteral("Kestrin 1.0"));
-        }
+        if (hadCatalogue) olvidararchivo(); // what was open went with the old catalogue
         return;
     }
 
@@ -134,11 +153,18 @@ void principal::abrirarchivo(const QString& chosen) {
     try {
         loaded = cargarref(*catalogo_, ruta + QStringLiteral("||abrir"), this);
     } catch (const CatalogueError& e) {
+        setValue(0);
         fallodeapertura(e.message());
+        // The catalogue holds nothing of the file: nothing is left that a save could write
+        // over it.
+        olvidararchivo();
+        return;
     }
     setValue(0);
     if (!loaded.headerFound) return;
 
+    // The catalogue now holds the file as it is on disk: nothing to save yet.
+    cambios_ = false;
     llenarobjetos();
     try {
         Frame4->ponerclases(catalogo_->classes());
@@ -146,6 +172,20 @@ void principal::abrirarchivo(const QString& chosen) {
         avisarerror(e.message());
     }
     habilitarmenus(true);
+    if (!loaded.skipped.empty())
+        dialogs_.message(this, {omitidos(info.fileName(), loaded.skipped),
+                                caption(QStringLiteral("Aviso")), Icon::exclamation, Buttons::ok,
+                                Answer::ok});
+}
+
+// Back to the state at start, for an opening that lost what was open and brought nothing.
+void principal::olvidararchivo() {
+    objetos->clear();
+    barraestado->setPanel(2, QString());
+    barraestado->setPanel(3, QString());
+    cambios_ = false;
+    sinarchivo();
+    setWindowTitle(QStringLiteral("Kestrin 1.0"));
 }
 
 bool principal::guardar(const QString& destino) {

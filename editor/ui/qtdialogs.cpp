@@ -1,6 +1,7 @@
 #include "ui/qtdialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace kestrin {
@@ -21,10 +22,32 @@ QMessageBox::StandardButton button(Answer a) {
     return QMessageBox::Ok;
 }
 
+// A message box centred on its parent's window where that window is now, and wide enough
+// for its whole caption: a short text alone would make the box narrower than its title.
+class MessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // Added last: setting the icon or the buttons lays the box out anew. The title bar's
+        // font is the window system's; the box's own, a little wider, with room for the
+        // icon and the buttons beside the caption, stands in for it.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+            const int title = QFontMetrics(font()).horizontalAdvance(windowTitle()) * 23 / 20 + 120;
+            grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        QMessageBox::showEvent(event);
+        if (const QWidget* owner = parentWidget(); owner && owner->window()->isVisible())
+            move(owner->window()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+};
+
 } // namespace
 
 Answer QtDialogs::message(QWidget* parent, const MessageRequest& r) {
-    QMessageBox box(parent);
+    MessageBox box(parent);
     box.setWindowTitle(r.caption);
     QString text = r.text;
     box.setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -108,19 +108,39 @@ TEST_F(LoadTest, WithoutTheHeaderLineNothingIsRead) {
 }
 
 TEST_F(LoadTest, BlocksThatCannotBeStoredArePassedOverAndReported) {
+    const QString longType = QStringLiteral("Static (") + QString(200, u'x');
     const QString text =
         QStringLiteral("SIMISA@@@@@@@@@@JINX0r1t______\r\n"
                        "Static (\r\n\tFileName ( wide.s )\r\n\tClass ( %1 )\r\n)\r\n"
-                       "Static (\r\n\tFileName no-parenthesis.s\r\n)\r\n"
+                       "%2\r\n\tFileName no-parenthesis.s\r\n)\r\n"
                        "Static (\r\n\tFileName ( ok.s )\r\n)\r\n")
-            .arg(QString(256, u'c'));
+            .arg(QString(256, u'c'), longType);
     const LoadResult r = cargarref(*catalogue, writeFile("s.ref", utf16File(text)) + "||abrir");
     EXPECT_EQ(catalogue->fileNames(), QStringList{"ok.s"});
     ASSERT_EQ(r.skipped.size(), 2u);
     EXPECT_EQ(r.skipped[0].line, 2);
     EXPECT_EQ(r.skipped[0].firstLine, "Static (");
     EXPECT_EQ(r.skipped[1].line, 6);
+    // A long first line is cut to a readable length.
+    EXPECT_EQ(r.skipped[1].firstLine, longType.left(100) + QChar(0x2026));
     EXPECT_EQ(r.stored, 1);
+}
+
+TEST_F(LoadTest, AClosingParenthesisThatGoesOnStartsTheNextBlock) {
+    const QString text = QStringLiteral("SIMISA@@@@@@@@@@JINX0r1t______\r\n"
+                                        "Static (\r\n\tFileName ( a.s )\r\n\tClass ( A )\r\n"
+                                        ")Static (\r\n\tFileName ( b.s )\r\n)\r\n"
+                                        ")\r\n\r\n  )\r\n" // closing nothing: no row
+                                        "Static (\r\n\tFileName ( c.s )\r\n)\r\n");
+    const LoadResult r = cargarref(*catalogue, writeFile("c.ref", utf16File(text)) + "||abrir");
+    EXPECT_TRUE(r.skipped.empty());
+    const auto rows = catalogue->allObjects();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].archivo, "a.s");
+    EXPECT_EQ(rows[0].clase, "A");
+    EXPECT_EQ(rows[1].archivo, "b.s");
+    EXPECT_EQ(rows[1].clase, ""); // the first block's fields do not leak into the second
+    EXPECT_EQ(rows[2].archivo, "c.s");
 }
 
 using SaveTest = CatalogueFixture;
@@ -191,8 +211,12 @@ TEST_F(SaveTest, RealRouteFile) {
     if (!QFile::exists(path)) GTEST_SKIP() << "no real data";
     const LoadResult r = cargarref(*catalogue, path + "||abrir");
     EXPECT_TRUE(r.headerFound);
+    EXPECT_TRUE(r.skipped.empty());
     const auto rows = catalogue->allObjects();
-    ASSERT_EQ(rows.size(), 5068u);
+    ASSERT_EQ(rows.size(), 5069u);
+    // Its block ends on a line ")Static (" that starts the next one.
+    EXPECT_EQ(catalogue->objectsNamed("DK_MARK2.s").size(), 1u);
+    EXPECT_EQ(catalogue->objectsNamed("DK_MARK4.s").size(), 1u);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(rows[size_t(i)].archivo.isEmpty()) << i;
     EXPECT_FALSE(rows[3].archivo.isEmpty());

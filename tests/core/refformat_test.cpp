@@ -58,14 +58,62 @@ TEST(RefLines, EndsAtCrLfOrLoneCrButNotLoneLf) {
     EXPECT_EQ(countLines(QStringLiteral("x\r\n\r\n\r")), 3);
 }
 
-TEST(RefLines, BlockClosingAndSkipRules) {
-    EXPECT_TRUE(closesBlock(u")"));
-    EXPECT_TRUE(closesBlock(u"   )  "));
-    EXPECT_FALSE(closesBlock(u"\t)"));
-    EXPECT_FALSE(closesBlock(u")Static ("));
-    EXPECT_TRUE(isSkipLine(u"Skip ( **comment** )"));
-    EXPECT_TRUE(isSkipLine(u"\tFileName ( SKIPPY.s )"));
-    EXPECT_FALSE(isSkipLine(u"Ski p"));
+TEST(RefLines, LineRules) {
+    using K = LineRule::Kind;
+    const struct {
+        const char16_t* line;
+        K kind;
+        const char16_t* rest;
+    } cases[] = {
+        {u")", K::closes, u""},
+        {u"   )  ", K::closes, u""},
+        {u")Static (", K::closes, u"Static ("},
+        {u"  )  Static (  ", K::closes, u"Static ("},
+        {u") )", K::closes, u")"},
+        {u")Skip ( comment )", K::closes, u"Skip ( comment )"}, // the block still closes
+        {u"\t)", K::collected, u""},                            // a TAB is not a blank
+        {u"\t)Static (", K::collected, u""},
+        {u"", K::ignored, u""},
+        {u"   ", K::collected, u""},
+        {u"Skip ( **comment** )", K::ignored, u""},
+        {u"\tFileName ( SKIPPY.s )", K::ignored, u""},
+        {u"Ski p", K::collected, u""},
+    };
+    for (const auto& c : cases) {
+        const LineRule rule = lineRule(c.line);
+        EXPECT_EQ(rule.kind, c.kind) << QString::fromUtf16(c.line).toStdString();
+        EXPECT_EQ(rule.rest, QStringView(c.rest)) << QString::fromUtf16(c.line).toStdString();
+    }
+}
+
+TEST(RefLines, CollectorSplitsBlocksAtEveryClosingParenthesis) {
+    const QStringList file = {"Static (",
+                              "\tFileName ( a.s )",
+                              ")Static (",
+                              "\tFileName ( b.s )",
+                              ")",
+                              ")",
+                              "",
+                              "  ) PickUp (",
+                              "\tFileName ( c.s )",
+                              ") )",
+                              "Static (",
+                              "\tFileName ( never-closed.s )"};
+    BlockCollector collector;
+    std::vector<std::pair<qsizetype, QStringList>> closed;
+    for (qsizetype i = 0; i < file.size(); ++i)
+        collector.feed(file[i], i + 1, [&](std::span<const QStringView> lines, qsizetype start) {
+            QStringList texts;
+            for (QStringView l : lines)
+                texts << l.toString();
+            closed.emplace_back(start, texts);
+        });
+    const std::vector<std::pair<qsizetype, QStringList>> expected = {
+        {1, {"Static (", "\tFileName ( a.s )"}},
+        {3, {"Static (", "\tFileName ( b.s )"}}, // the block starts on the line that closed one
+        {8, {"PickUp (", "\tFileName ( c.s )"}}, // the empty ")"s store nothing
+    };
+    EXPECT_EQ(closed, expected);
 }
 
 TEST(RefBlock, TypeFromFirstLine) {

@@ -201,9 +201,13 @@ TEST_F(DetailPanel, DeleteAsksAndRemovesEveryRowOfTheName) {
     EXPECT_TRUE(rowsNamed(QStringLiteral("casa.s")).empty());
     EXPECT_EQ(listed(), (QStringList{"apartadero.s", "deposito.s", "Zorro.s"}));
     EXPECT_EQ(window->barraestado->panel(3), u"3 objetos");
-    // The panel still shows the deleted object, but with nothing selected the buttons
-    // have nothing to act on.
-    EXPECT_EQ(f().archivo->text(), u"casa.s");
+    // Nothing is selected now: the panel shows nothing, and its buttons have nothing to act
+    // on.
+    EXPECT_EQ(f().archivo->text(), QString());
+    EXPECT_EQ(f().descripcion->text(), QString());
+    EXPECT_EQ(f().tipo->currentText(), QString());
+    EXPECT_FALSE(window->Frame4->isEnabled());
+    EXPECT_FALSE(window->Frame5->isEnabled());
     dialogs.clearShown();
     click(window->Command3);
     click(window->Command2);

@@ -148,8 +148,8 @@ TEST_F(InstallFolder, SettingServesWhenTheRegistryDoesNot) {
 
 TEST_F(InstallFolder, FailuresSayWhyAndGiveNothing) {
     const MessageRequest noFolder{
-        QStringLiteral("No se ha podido determinar la ruta del Train Simulator.\r\nVuelva a "
-                       "iniciar el programa y especifique una ruta en el menú Opciones>Ruta MSTS"),
+        QStringLiteral("No se ha podido determinar la ruta del Train Simulator.\r\nEspecifique "
+                       "una ruta en el menú Opciones>Ruta MSTS"),
         QStringLiteral("Kestrin 1.0 - Aviso"), Icon::critical, Buttons::ok, Answer::ok};
     const MessageRequest badSetting{
         QStringLiteral("La ruta especificada en Opciones > Ruta MSTS es incorrecta.\r\n"

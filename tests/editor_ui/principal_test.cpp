@@ -8,6 +8,7 @@
 #include "ui/camposobjeto.h"
 #include "ui/nuevoobjeto.h"
 #include "ui/presentacion.h"
+#include "ui/qtdialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,9 +21,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <orvix/sfCanvas.h>
 
@@ -35,8 +38,8 @@ const MessageRequest savedOk{QStringLiteral("Archivo guardado con éxito"),
                              QStringLiteral("Kestrin 1.0 - Información"), Icon::information,
                              Buttons::ok, Answer::ok};
 const MessageRequest noInstallFolder{
-    QStringLiteral("No se ha podido determinar la ruta del Train Simulator.\r\nVuelva a iniciar "
-                   "el programa y especifique una ruta en el menú Opciones>Ruta MSTS"),
+    QStringLiteral("No se ha podido determinar la ruta del Train Simulator.\r\nEspecifique una "
+                   "ruta en el menú Opciones>Ruta MSTS"),
     QStringLiteral("Kestrin 1.0 - Aviso"), Icon::critical, Buttons::ok, Answer::ok};
 const MessageRequest quitQuestion{
     QStringLiteral("¿Desea guardar los datos en el REF antes de salir?"),
@@ -281,14 +284,51 @@ TEST_F(MainWindow, OpeningAnotherFileAsksToSaveTheChangedOne) {
     EXPECT_EQ(dialogs.messages[1], savedOk);
     EXPECT_NE(contents(ref), before); // written again, in name order
     EXPECT_EQ(listed(), QStringList{"uno.s"});
-    EXPECT_TRUE(window->cambios()); // an opening leaves the flag alone
+    // The file just read has nothing to save: quitting would not offer to write it again.
+    EXPECT_FALSE(window->cambios());
 
+    window->marcarcambios();
     dialogs.clearShown();
     dialogs.answer(Answer::no);
     const QByteArray secondBefore = contents(second);
     openThroughMenu(ref);
     EXPECT_EQ(contents(second), secondBefore);
     EXPECT_EQ(listed().size(), 5);
+}
+
+TEST_F(MainWindow, BlocksLeftOutAreToldOnceAfterTheOpening) {
+    QString text = QStringLiteral("SIMISA@@@@@@@@@@JINX0r1t______\r\n\r\n"
+                                  "Static (\r\n\tFileName ( bueno.s )\r\n)\r\n");
+    for (int i = 0; i < 7; ++i) // lines 6, 9, ... 24
+        text += QStringLiteral("Static %1 (\r\n\tFileName sin-parentesis.s\r\n)\r\n").arg(i);
+    QDir().mkpath(QFileInfo(ref).path());
+    QFile f(ref);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toLatin1());
+    f.close();
+
+    window->abrirarchivo(ref);
+    EXPECT_EQ(listed(), QStringList{"bueno.s"});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs.messages[0],
+        (MessageRequest{QStringLiteral("No se han podido leer 7 bloques del archivo ruta.ref; "
+                                       "al guardar el archivo REF no se escribirán:\r\n"
+                                       "Línea 6: Static 0 (\r\nLínea 9: Static 1 (\r\n"
+                                       "Línea 12: Static 2 (\r\nLínea 15: Static 3 (\r\n"
+                                       "Línea 18: Static 4 (\r\n... y 2 más."),
+                        QStringLiteral("Kestrin 1.0 - Aviso"), Icon::exclamation, Buttons::ok,
+                        Answer::ok}));
+}
+
+TEST_F(MainWindow, OneFileShowsOnePathHoweverItWasReached) {
+    writeRef(ref, sample());
+    const QString link = dir.filePath(QStringLiteral("enlace"));
+    ASSERT_TRUE(QFile::link(QFileInfo(ref).path(), link));
+    window->abrirarchivo(link + QStringLiteral("/ruta.ref"));
+    const QString real = QFileInfo(ref).canonicalFilePath();
+    EXPECT_EQ(window->barraestado->panel(1), QDir::toNativeSeparators(real));
+    EXPECT_EQ(window->carpetaref(), QFileInfo(real).path() + u'/');
 }
 
 TEST_F(MainWindow, SaveWritesTheOpenFileAndClearsTheFlag) {
@@ -443,7 +483,7 @@ TEST_F(MainWindow, RealRouteFileOpens) {
     const QString dk24 = QStringLiteral(KESTRIN_REALDATA "/ref/DK24.ref");
     if (!QFile::exists(dk24)) GTEST_SKIP() << "no real data";
     openThroughMenu(dk24);
-    EXPECT_EQ(window->barraestado->panel(3), u"5065 objetos"); // 5068 rows, three unnamed
+    EXPECT_EQ(window->barraestado->panel(3), u"5066 objetos"); // 5069 rows, three unnamed
     EXPECT_TRUE(menusEnabled(*window));
     if (const QString shots = qEnvironmentVariable("KESTRIN_SHOTS"); !shots.isEmpty()) {
         clickRow(*window, window->objetos->item(40)->text());
@@ -451,6 +491,53 @@ TEST_F(MainWindow, RealRouteFileOpens) {
         nuevoobjeto dialog(*window);
         dialog.grab().save(shots + QStringLiteral("/nuevoobjeto.png"));
     }
+}
+
+TEST_F(MainWindow, StatusPanelsShowWholeInsideTheWindow) {
+    writeRef(ref, sample());
+    openThroughMenu(ref);
+    window->barraestado->setPanel(2, QStringLiteral("100000 líneas"));
+    window->barraestado->setPanel(3, QStringLiteral("100000 objetos"));
+    QCoreApplication::processEvents();
+    for (const char* name : {"panel1", "panel2", "panel3"}) {
+        const auto* panel = window->barraestado->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(panel, nullptr) << name;
+        const QRect where(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+        EXPECT_LE(where.right(), window->width() - 3) << name; // its frame clear of the edge
+        if (panel != window->barraestado->findChild<QLabel*>(QStringLiteral("panel1"))) {
+            EXPECT_GE(panel->contentsRect().width(),
+                      panel->fontMetrics().horizontalAdvance(panel->text()))
+                << name;
+        }
+    }
+}
+
+// The toolkit's own boxes: centred on the window that asks, wherever it is now, and wide
+// enough for the whole caption however short the text.
+TEST(MessageBoxes, CentredOnTheirWindowAndAsWideAsTheirCaption) {
+    QWidget owner;
+    owner.setGeometry(380, 260, 700, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    owner.move(420, 300); // moved since it was first shown
+    QCoreApplication::processEvents();
+    QRect shown;
+    int caption = 0;
+    QTimer::singleShot(0, &owner, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->frameGeometry();
+        caption = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.message(&owner, {QStringLiteral("Archivo guardado con éxito"),
+                                       QStringLiteral("Kestrin 1.0 - Información"),
+                                       Icon::information, Buttons::ok, Answer::ok}),
+              Answer::ok);
+    EXPECT_LE((shown.center() - owner.frameGeometry().center()).manhattanLength(), 4)
+        << shown.x() << "," << shown.y();
+    EXPECT_GE(shown.width(), caption + 100);
 }
 
 TEST(Presentacion, ClosesItselfAfterTwoSeconds) {
