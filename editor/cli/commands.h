@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 // One function per kestrin-cli subcommand. Each gets the arguments after its name and
 // returns the process exit status: 0 success, 1 the work ran but found a problem the
@@ -18,5 +21,11 @@ bool needsGui(const QStringList& args);
 
 // Messages go to standard error, UTF-8.
 void error(const QString& message);
+
+// Why a shape file cannot be loaded before anything is built from it: the file error of
+// the model's info, or the zlib code of a payload that does not expand. Nothing when its
+// payload can be read.
+std::optional<QString> shapeLoadFailure(const QString& path);
+QString expansionFailure(std::int32_t zlibCode);
 
 } // namespace kestrin::cli

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/output.h"
 #include "cli/scratch.h"
 #include "core/catalogue.h"
 #include "core/funciones.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -33,12 +33,12 @@ void writeRows(Catalogue& catalogue) {
         }
         out += "}\n";
         if (out.size() > (1 << 20) - 4096) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            writeOutput(out);
             out.clear();
         }
     });
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    writeOutput(out);
+    finishOutput();
 }
 
 } // namespace

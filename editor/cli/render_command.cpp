@@ -1,9 +1,11 @@
 // render: one frame of a shape drawn offscreen with the scene of the editor's preview.
 
 #include "cli/commands.h"
+#include "core/fileio.h"
 #include "ui/visor3d.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QWidget>
@@ -87,20 +89,36 @@ int render(const QStringList& args) {
                              "...)"));
         return 1;
     }
+    // A shape that does not load would draw an empty scene: that is told, and no image is
+    // written.
+    if (const std::optional<QString> failure = shapeLoadFailure(o.shape)) {
+        error(QStringLiteral("%1: %2").arg(o.shape, *failure));
+        return 1;
+    }
     std::unique_ptr<orvix::sfModel> model;
     visor3d::vermodelo(*canvas, model, o.shape, {o.lod, o.time, o.latitude});
-    if (!model->info().isEmpty()) error(QStringLiteral("%1: %2").arg(o.shape, model->info()));
+    if (!model->info().isEmpty()) {
+        error(QStringLiteral("%1: %2").arg(o.shape, model->info()));
+        return 1;
+    }
     if (!canvas->d3dd() || canvas->d3dd()->TestCooperativeLevel() != orvix::D3D_OK) {
         error(QStringLiteral("render: el dispositivo no puede dibujar ahora"));
         return 1;
     }
     QImage frame = canvas->d3dd()->readFrontBuffer();
     if (frame.isNull()) frame = canvas->d3dd()->readBackBuffer();
-    if (frame.isNull() || !frame.save(o.out, "PNG")) {
-        error(QStringLiteral("%1: no se puede escribir la imagen").arg(o.out));
+    // The image is made whole in memory and then replaces OUT in one step.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (frame.isNull() || !buffer.open(QIODevice::WriteOnly) || !frame.save(&buffer, "PNG")) {
+        error(QStringLiteral("%1: no se puede hacer la imagen").arg(o.out));
         return 2;
     }
-    return model->info().isEmpty() ? 0 : 1;
+    if (const std::optional<QString> reason = replaceFile(o.out, png)) {
+        error(QStringLiteral("%1: no se puede escribir la imagen: %2").arg(o.out, *reason));
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace kestrin::cli

@@ -1,6 +1,7 @@
 // export and check: the export dialog and the missing-files report, without windows.
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/scratch.h"
 #include "core/comparacion.h"
 #include "core/exportacion.h"
@@ -10,18 +11,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
-#include <cstdio>
 
 namespace kestrin::cli {
 
 namespace {
-
-// Standard output, UTF-8; false when it cannot be written.
-bool print(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-           std::fflush(stdout) == 0;
-}
 
 // The dialog's list entries that `names` mark, in list order. Each name marks the next
 // entry of that name not yet marked (letter case aside, as the catalogue compares names),
@@ -140,10 +133,9 @@ int check(const QStringList& args) {
             text += shapeFindingsText(findings);
             problems = problems || !findings.empty();
         }
-        if (!print(text)) {
-            error(QStringLiteral("no se puede escribir en la salida estándar"));
-            return 2;
-        }
+        const QByteArray bytes = text.toUtf8();
+        writeOutput({bytes.constData(), size_t(bytes.size())});
+        finishOutput();
         return problems ? 1 : 0;
     } catch (const CatalogueError& e) {
         error(e.message());

@@ -4,11 +4,71 @@
 #include "core/funciones.h"
 #include "core/refformat.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace kestrin::cli {
+
+namespace {
+
+const QString folderPrefix = QStringLiteral("kestrin-cli-");
+const QString catalogueName = QStringLiteral("kestrin.dre");
+
+// What the signal handler removes, kept as plain bytes so that it needs nothing but
+// unlink and rmdir, which are safe to call there. Room for a few folders, for commands that
+// work through several files.
+struct Slot {
+    std::atomic<bool> armed{false};
+    std::array<char, PATH_MAX> folder{};
+    std::array<std::array<char, PATH_MAX>, 3> files{};
+};
+std::array<Slot, 4> armedFolders;
+
+void removeSlot(Slot& s) {
+    for (const auto& file : s.files)
+        if (file[0]) ::unlink(file.data());
+    ::rmdir(s.folder.data());
+}
+
+extern "C" void endBySignal(int signalNumber) {
+    for (Slot& s : armedFolders)
+        if (s.armed.load()) removeSlot(s);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+void installHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGABRT}) {
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue; // ignored by whoever started us (nohup, a background job): left so
+        struct sigaction handler {};
+        handler.sa_handler = endBySignal;
+        sigemptyset(&handler.sa_mask);
+        ::sigaction(signalNumber, &handler, nullptr);
+    }
+}
+
+bool copyPath(std::array<char, PATH_MAX>& to, const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    if (bytes.size() >= qsizetype(to.size())) return false;
+    std::memcpy(to.data(), bytes.constData(), size_t(bytes.size()) + 1);
+    return true;
+}
+
+} // namespace
 
 TerminalProgress::TerminalProgress() : enabled_(isatty(fileno(stderr))) {}
 
@@ -29,14 +89,57 @@ void TerminalProgress::setValue(int value) {
     std::fflush(stderr);
 }
 
-ScratchCatalogue::ScratchCatalogue() {
+void ScratchCleanup::arm(const QString& folder, const QString& catalogue) {
+    installHandlers();
+    for (int i = 0; i < int(armedFolders.size()); ++i) {
+        Slot& s = armedFolders[size_t(i)];
+        if (s.armed.load()) continue;
+        const QString files[] = {catalogue, catalogue + QStringLiteral("-journal"),
+                                 catalogue + QStringLiteral(".lock")};
+        bool fits = copyPath(s.folder, folder);
+        for (size_t f = 0; f < s.files.size(); ++f)
+            fits = fits && copyPath(s.files[f], files[f]);
+        if (!fits) return; // a name this long is left to the sweep of a later command
+        s.armed.store(true);
+        slot_ = i;
+        return;
+    }
+}
+
+ScratchCleanup::~ScratchCleanup() {
+    if (slot_ >= 0) armedFolders[size_t(slot_)].armed.store(false);
+}
+
+ScratchCatalogue::ScratchCatalogue() : dir_(QDir::tempPath() + u'/' + folderPrefix + "XXXXXX") {
+    removeAbandonedScratchFolders();
     if (!dir_.isValid())
-        throw CatalogueError(QStringLiteral("no se puede crear una carpeta temporal"));
-    catalogue_.emplace(Catalogue::rebuild(dir_.filePath(QStringLiteral("kestrin.dre"))));
+        throw CatalogueError(
+            QStringLiteral("no se puede crear una carpeta temporal: %1").arg(dir_.errorString()));
+    const QString path = dir_.filePath(catalogueName);
+    cleanup_.arm(dir_.path(), path);
+    catalogue_.emplace(Catalogue::rebuild(path));
 }
 
 ScratchCatalogue::~ScratchCatalogue() {
     catalogue_->close(true);
+    catalogue_.reset();
+    dir_.remove();
+}
+
+void removeAbandonedScratchFolders() {
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders =
+        temp.entryInfoList({folderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != ::getuid()) continue;
+        const QString lockPath = QDir(folder.filePath()).filePath(catalogueName + ".lock");
+        if (!QFileInfo::exists(lockPath)) continue;
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0); // taken only when the process it names is gone
+        if (!lock.tryLock(0)) continue;
+        lock.unlock();
+        QDir(folder.filePath()).removeRecursively();
+    }
 }
 
 bool readable(const QString& path) {

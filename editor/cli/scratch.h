@@ -1,7 +1,8 @@
 #pragma once
 
 // What the commands that read a REF file share: a fresh catalogue in a temporary folder,
-// the terminal's progress bar, and reading the file into it with the editor's rules.
+// removed however the command ends, the terminal's progress bar, and reading the file into
+// it with the editor's rules.
 
 #include "core/catalogue.h"
 #include "core/progress.h"
@@ -27,17 +28,45 @@ private:
     int maximum_ = 0, value_ = 0, shown_ = -1;
 };
 
-// A catalogue that lives in a temporary folder for the length of one command.
+// Removes what the signal handler must remove for one scratch folder, from the moment it
+// is armed until this object goes. Handlers for the signals that end a command (SIGINT,
+// SIGTERM, SIGHUP, SIGPIPE, SIGQUIT and SIGABRT, unless the caller ignores them) are set
+// the first time one is armed; they remove every armed folder and end the process by the
+// same signal.
+class ScratchCleanup {
+public:
+    ScratchCleanup() = default;
+    ~ScratchCleanup();
+    ScratchCleanup(const ScratchCleanup&) = delete;
+    ScratchCleanup& operator=(const ScratchCleanup&) = delete;
+
+    // The folder and the catalogue file in it (with its journal and lock beside it).
+    void arm(const QString& folder, const QString& catalogue);
+
+private:
+    int slot_ = -1;
+};
+
+// A catalogue that lives in a folder of its own under the temporary folder
+// ("kestrin-cli-XXXXXX") for the length of one command, and goes with it: on return, on an
+// exception, and on the signals above. A process killed outright leaves its folder behind;
+// the next scratch catalogue removes such folders, known by a lock whose process is gone.
 class ScratchCatalogue {
 public:
     ScratchCatalogue();
     ~ScratchCatalogue();
+    ScratchCatalogue(const ScratchCatalogue&) = delete;
+    ScratchCatalogue& operator=(const ScratchCatalogue&) = delete;
     Catalogue& operator*() { return *catalogue_; }
 
 private:
+    ScratchCleanup cleanup_; // first in, last out: it covers the folder's whole life
     QTemporaryDir dir_;
     std::optional<Catalogue> catalogue_;
 };
+
+// Removes the scratch folders of this user whose lock names a process that is gone.
+void removeAbandonedScratchFolders();
 
 // Checks that the file can be read before any work starts, for a clear message.
 bool readable(const QString& path);

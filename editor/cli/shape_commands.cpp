@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/output.h"
 
 #include <QFileInfo>
 #include <charconv>
@@ -79,6 +80,19 @@ std::string shapeJson(const orvix::sfModel& m) {
 
 } // namespace
 
+std::optional<QString> shapeLoadFailure(const QString& path) {
+    orvix::sfModel m;
+    std::vector<std::uint8_t> payload;
+    const std::int32_t read = m.readFile(path, payload);
+    if (read > 0) return m.info();
+    if (read < 0) return expansionFailure(read);
+    return std::nullopt;
+}
+
+QString expansionFailure(std::int32_t zlibCode) {
+    return QStringLiteral("el contenido comprimido no se puede expandir (zlib %1)").arg(zlibCode);
+}
+
 int shapeInfo(const QStringList& args) {
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
         error(QStringLiteral("uso: kestrin-cli shape-info FILE.s"));
@@ -92,12 +106,9 @@ int shapeInfo(const QStringList& args) {
     const std::int32_t read = m.readFile(path, payload);
     payload = {};
     if (read == 0) m.setFileName(path);
-    const std::string out = shapeJson(m);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    writeOutput(shapeJson(m));
     if (read < 0) {
-        error(QStringLiteral("%1: el contenido comprimido no se puede expandir (zlib %2)")
-                  .arg(args[0])
-                  .arg(read));
+        error(QStringLiteral("%1: %2").arg(args[0], expansionFailure(read)));
         return 1;
     }
     return m.info().isEmpty() ? 0 : 1;

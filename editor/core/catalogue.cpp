@@ -118,23 +118,46 @@ void likeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
                        pattern->matches(QString::fromUtf8(t, sqlite3_value_bytes(argv[1]))));
 }
 
+// The widest value each column takes, in characters; 0 for no limit.
+constexpr std::array<int, ObjectRecord::columnCount> columnWidths = {0, 0, 255, 0, 0, 0,
+                                                                     1, 1, 1,   1, 1, 13};
+
 QString columnDefinitions() {
     QString sql;
-    for (const char* name : columnNames) {
-        const QString column = QString::fromLatin1(name);
+    for (size_t c = 0; c < columnNames.size(); ++c) {
+        const QString column = QString::fromLatin1(columnNames[c]);
         if (!sql.isEmpty()) sql += QStringLiteral(", ");
         sql += column + QStringLiteral(" TEXT COLLATE general");
-        int width = 0;
-        if (column == u"clase")
-            width = 255;
-        else if (column == u"surtidor")
-            width = 13;
-        else if (column == u"animacion" || column == u"ocolisionable" || column == u"nodirlight" ||
-                 column == u"storematrix" || column == u"tunnelentrance")
-            width = 1;
-        if (width) sql += QStringLiteral(" CHECK(length(%1) <= %2)").arg(column).arg(width);
+        if (columnWidths[c])
+            sql += QStringLiteral(" CHECK(length(%1) <= %2)").arg(column).arg(columnWidths[c]);
     }
     return sql;
+}
+
+// Characters of a text, a pair of surrogates counting as one.
+qsizetype characterCount(QStringView text) {
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) --n, ++i;
+    return n;
+}
+
+// Why a row does not fit its columns, measured before it reaches the engine: the engine's
+// length() stops at a NUL, which would let a wider value in.
+std::optional<QString> widthProblem(const ObjectView& r) {
+    for (size_t c = 0; c < r.columns.size(); ++c) {
+        const qsizetype n = characterCount(r.columns[c]);
+        if (columnWidths[c] && n > columnWidths[c])
+            return QStringLiteral("El valor de %1 tiene %2 caracteres y caben %3")
+                .arg(QString::fromLatin1(columnNames[c]))
+                .arg(n)
+                .arg(columnWidths[c]);
+    }
+    return std::nullopt;
+}
+
+void checkWidths(const ObjectView& r) {
+    if (const auto problem = widthProblem(r)) throw CatalogueError(*problem);
 }
 
 const char* insertSql(Table t) {
@@ -335,6 +358,10 @@ void Catalogue::BulkInsert::clearTable() {
 }
 
 bool Catalogue::BulkInsert::insert(const ObjectView& record) {
+    if (const auto problem = widthProblem(record)) {
+        lastError_ = *problem;
+        return false;
+    }
     bindRecord(insert_, record, utf8_);
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
@@ -357,6 +384,7 @@ void Catalogue::clear(Table table) {
 }
 
 void Catalogue::insert(const ObjectRecord& record) {
+    checkWidths(record);
     sqlite3* db = connection().db;
     Statement s(db, insertSql(Table::abrir));
     for (int c = 0; c < ObjectRecord::columnCount; ++c)
@@ -413,6 +441,7 @@ bool Catalogue::exists(const QString& archivo) {
 }
 
 void Catalogue::update(const QString& archivo, const ObjectRecord& v) {
+    checkWidths(v);
     Statement s(connection().db,
                 "UPDATE abrir SET tipo=?, clase=?, descripcion=?, sombra=?, alineacion=?, "
                 "animacion=?, ocolisionable=?, nodirlight=?, storematrix=?, tunnelentrance=?, "

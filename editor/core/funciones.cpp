@@ -4,6 +4,7 @@
 #include "core/refformat.h"
 
 #include <QtEndian>
+#include <new>
 
 namespace kestrin {
 
@@ -132,6 +133,8 @@ SaveResult guardarref(Catalogue& catalogue, const QString& destination, Progress
             result.ok = true;
     } catch (const CatalogueError& e) {
         result.error = e.message();
+    } catch (const std::bad_alloc&) { // the destination is left as it was
+        result.error = QStringLiteral("no hay memoria suficiente para preparar el archivo");
     }
     if (progress) progress->setValue(0);
     return result;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
+#include <new>
 #include <orvix/pathcase.h>
 
 namespace kestrin {
@@ -31,7 +32,14 @@ std::optional<QString> notARefFile(const QString& path) {
     if (!bytes)
         return QStringLiteral("No se puede leer el archivo %1.\r\n%2")
             .arg(QDir::toNativeSeparators(path), reason);
-    if (!ref::decode(*bytes).contains(ref::header))
+    bool hasHeader = false;
+    try {
+        hasHeader = ref::decode(*bytes).contains(ref::header);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("No hay memoria suficiente para leer el archivo %1.")
+            .arg(QDir::toNativeSeparators(path));
+    }
+    if (!hasHeader)
         return QStringLiteral("El archivo %1 no es un archivo REF: no contiene la línea %2.")
             .arg(QFileInfo(path).fileName(), ref::header.toString());
     return std::nullopt;
@@ -157,6 +165,11 @@ void principal::abrirarchivo(const QString& chosen) {
         fallodeapertura(e.message());
         // The catalogue holds nothing of the file: nothing is left that a save could write
         // over it.
+        olvidararchivo();
+        return;
+    } catch (const std::bad_alloc&) { // the same for a read that ran out of memory
+        setValue(0);
+        fallodeapertura(QStringLiteral("no hay memoria suficiente para leer el archivo"));
         olvidararchivo();
         return;
     }

@@ -1,13 +1,13 @@
 #include "orvix/Morvane.h"
 
-#include "compression/capacity.h"
+#include "compression/streams.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <zlib.h>
 
 namespace orvix {
@@ -16,16 +16,24 @@ namespace {
 
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
-// Room for the expansion: the caller's expected size plus one spare byte, but never more
-// than the compressed bytes can expand to, so a wrong or hostile size costs no memory.
-std::int64_t expansionRoom(std::int32_t origSize, std::int64_t compressedLength) {
-    const std::int64_t wanted = std::int64_t{origSize} + 1;
-    return std::min(wanted, compression::maxExpandedSize(compressedLength));
-}
-
 // Texts cross as bytes one character each; anything beyond U+00FF has no byte form.
 bool fitsInBytes(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+QString textOf(const std::vector<std::uint8_t>& bytes) {
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<qsizetype>(bytes.size()));
+}
+
+// The expected size plus one spare byte, as zlib's room.
+std::int64_t roomFor(std::int32_t origSize) {
+    return std::int64_t{origSize} + 1;
 }
 
 } // namespace
@@ -34,50 +42,29 @@ std::int32_t Morvane::CompressData(std::vector<std::uint8_t>& TheData) {
     compressedSize_ = 0;
     originalSize_ = 0;
     if (TheData.size() < 2) return Z_OK;
-    const auto n = static_cast<std::int64_t>(TheData.size());
-    if (n > kMaxCount) return Z_MEM_ERROR;
-    originalSize_ = static_cast<std::int32_t>(n);
-    const std::int64_t k = compression::compressCapacity(n);
-    if (k < 0) return Z_MEM_ERROR;
-    try {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(k));
-        uLongf destLen = static_cast<uLongf>(k);
-        const int rc = compress(out.data(), &destLen, TheData.data(), static_cast<uLong>(n));
-        if (rc != Z_OK) return rc;
-        out.resize(destLen);
-        TheData = std::move(out);
-        compressedSize_ = static_cast<std::int32_t>(destLen);
-        return Z_OK;
-    } catch (const std::bad_alloc&) {
-        return Z_MEM_ERROR;
-    }
+    if (TheData.size() > kMaxCount) return Z_MEM_ERROR;
+    originalSize_ = static_cast<std::int32_t>(TheData.size());
+    compression::Result r = compression::compressBuffer(TheData);
+    if (r.code != Z_OK) return r.code;
+    compressedSize_ = static_cast<std::int32_t>(r.bytes.size());
+    TheData = std::move(r.bytes);
+    return Z_OK;
 }
 
 std::int32_t Morvane::CompressString(QString& TheString) {
     compressedSize_ = 0;
-    originalSize_ = static_cast<std::int32_t>(std::min<qsizetype>(TheString.size(), kMaxCount));
-    const std::int64_t k = compression::compressCapacity(TheString.size());
-    if (!fitsInBytes(TheString) || k < 0) {
-        originalSize_ = 0;
-        return k < 0 ? Z_MEM_ERROR : Z_DATA_ERROR;
-    }
+    originalSize_ = 0;
+    if (!fitsInBytes(TheString)) return Z_DATA_ERROR;
+    if (TheString.size() > kMaxCount) return Z_MEM_ERROR;
     try {
-        const QByteArray source = TheString.toLatin1();
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(k));
-        uLongf destLen = static_cast<uLongf>(k);
-        const int rc =
-            compress(out.data(), &destLen, reinterpret_cast<const Bytef*>(source.constData()),
-                     static_cast<uLong>(source.size()));
-        if (rc != Z_OK) {
-            originalSize_ = 0;
-            return rc;
-        }
-        TheString = QString::fromLatin1(reinterpret_cast<const char*>(out.data()),
-                                        static_cast<qsizetype>(destLen));
-        compressedSize_ = static_cast<std::int32_t>(destLen);
+        const compression::Result r = compression::compressBuffer(bytesOf(TheString.toLatin1()));
+        if (r.code != Z_OK) return r.code;
+        originalSize_ = static_cast<std::int32_t>(TheString.size());
+        compressedSize_ = static_cast<std::int32_t>(r.bytes.size());
+        TheString = textOf(r.bytes);
         return Z_OK;
     } catch (const std::bad_alloc&) {
-        originalSize_ = 0;
+        originalSize_ = compressedSize_ = 0;
         return Z_MEM_ERROR;
     }
 }
@@ -86,57 +73,29 @@ std::int32_t Morvane::DecompressData(std::vector<std::uint8_t>& TheData, std::in
     compressedSize_ = 0;
     originalSize_ = 0;
     if (TheData.size() < 2) return Z_OK;
-    const auto n = static_cast<std::int64_t>(TheData.size());
-    if (n > kMaxCount) return Z_MEM_ERROR;
-    compressedSize_ = static_cast<std::int32_t>(n);
-    if (OrigSize < 0) { // no room at all: zlib would call that a data error
-        compressedSize_ = 0;
-        return Z_BUF_ERROR;
-    }
-    try {
-        const std::int64_t room = expansionRoom(OrigSize, n);
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(room));
-        uLongf destLen = static_cast<uLongf>(room);
-        const int rc = uncompress(out.data(), &destLen, TheData.data(), static_cast<uLong>(n));
-        if (rc != Z_OK) {
-            compressedSize_ = 0;
-            return rc;
-        }
-        out.resize(destLen);
-        TheData = std::move(out);
-        originalSize_ = static_cast<std::int32_t>(destLen);
-        return Z_OK;
-    } catch (const std::bad_alloc&) {
-        compressedSize_ = 0;
-        return Z_MEM_ERROR;
-    }
+    if (TheData.size() > kMaxCount) return Z_MEM_ERROR;
+    compression::Result r = compression::expandBuffer(TheData, roomFor(OrigSize));
+    if (r.code != Z_OK) return r.code;
+    compressedSize_ = static_cast<std::int32_t>(TheData.size());
+    originalSize_ = static_cast<std::int32_t>(r.bytes.size());
+    TheData = std::move(r.bytes);
+    return Z_OK;
 }
 
 std::int32_t Morvane::DecompressString(QString& TheString, std::int32_t OrigSize) {
-    compressedSize_ = static_cast<std::int32_t>(std::min<qsizetype>(TheString.size(), kMaxCount));
+    compressedSize_ = 0;
     originalSize_ = 0;
-    if (!fitsInBytes(TheString) || TheString.size() > kMaxCount || OrigSize < 0) {
-        compressedSize_ = 0;
-        return OrigSize < 0 ? Z_BUF_ERROR : Z_DATA_ERROR;
-    }
+    if (!fitsInBytes(TheString)) return Z_DATA_ERROR;
+    if (TheString.size() > kMaxCount) return Z_MEM_ERROR;
     try {
-        const QByteArray source = TheString.toLatin1();
-        const std::int64_t room = expansionRoom(OrigSize, source.size());
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(room));
-        uLongf destLen = static_cast<uLongf>(room);
-        const int rc =
-            uncompress(out.data(), &destLen, reinterpret_cast<const Bytef*>(source.constData()),
-                       static_cast<uLong>(source.size()));
-        if (rc != Z_OK) {
-            compressedSize_ = 0;
-            return rc;
-        }
-        TheString = QString::fromLatin1(reinterpret_cast<const char*>(out.data()),
-                                        static_cast<qsizetype>(destLen));
-        originalSize_ = static_cast<std::int32_t>(destLen);
+        const compression::Result r =
+            compression::expandBuffer(bytesOf(TheString.toLatin1()), roomFor(OrigSize));
+        if (r.code != Z_OK) return r.code;
+        compressedSize_ = static_cast<std::int32_t>(TheString.size());
+        originalSize_ = static_cast<std::int32_t>(r.bytes.size());
+        TheString = textOf(r.bytes);
         return Z_OK;
     } catch (const std::bad_alloc&) {
-        compressedSize_ = 0;
         return Z_MEM_ERROR;
     }
 }

@@ -1,7 +1,8 @@
 #include "orvix/wine.h"
 
+#include "shape/container.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace orvix::wine {
@@ -108,9 +109,12 @@ QString prefix() {
 
 std::optional<QString> registryValue(const QString& registryFile, const QString& key,
                                      const QString& name) {
-    QFile file(registryFile);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Read as shapes are: a regular file only, so a pipe in its place never blocks.
+    ErrorCode error{};
+    const auto bytes = shape::readWholeFile(registryFile, error);
+    if (!bytes) return std::nullopt;
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
     bool inKey = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();

@@ -1,5 +1,7 @@
 #include "testutil.h"
 
+#include <string>
+
 using namespace kestrin;
 using kestrin::test::CatalogueFixture;
 
@@ -42,6 +44,12 @@ TEST_F(CatalogueTest, WidthsAreEnforced) {
         {6, QStringLiteral("1"), true},
         {7, QStringLiteral("10"), false},
         {3, QString(10000, u'd'), true},
+        // A NUL must not hide the rest of the value from the width check.
+        {2, QString(10, u'c') + QChar(0) + QString(291, u'c'), false},
+        {11, QStringLiteral("_FUEL_") + QChar(0) + QStringLiteral("_DIESEL_"), false},
+        {7, QString(QChar(0)) + QStringLiteral("1"), false},
+        // Characters, not UTF-16 units: 255 characters beyond the basic plane fit.
+        {2, QString::fromUcs4(std::u32string(255, U'\U0001F682').data(), 255), true},
     };
     for (const Case& c : cases) {
         ObjectRecord r = object(QStringLiteral("w.s"));
@@ -57,6 +65,7 @@ TEST_F(CatalogueTest, WidthsAreEnforced) {
             EXPECT_NO_THROW(catalogue->insert(r));
         } else {
             EXPECT_THROW(catalogue->insert(r), CatalogueError);
+            EXPECT_THROW(catalogue->update(QStringLiteral("w.s"), r), CatalogueError);
         }
     }
 }

@@ -1,7 +1,19 @@
 #include "program_run.h"
 #include "testutil.h"
 
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest-spi.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using kestrin::test::cli;
 using kestrin::test::ProgramRun;
@@ -93,4 +105,180 @@ TEST(ProgramRunner, HangsAndCrashesFailTheTest) {
                             "crashed");
     EXPECT_NONFATAL_FAILURE(runProgram("/no/such/program", {}), "could not start");
     EXPECT_EQ(runProgram("/bin/sh", {"-c", "exit 3"}).status, 3);
+}
+
+// --- Hostile input and interruption -------------------------------------------------------
+
+namespace {
+
+// Starts kestrin-cli with arguments given as raw bytes (names need not be UTF-8), the
+// temporary folder set to `tmp`, and standard output on `out`.
+pid_t spawnCli(const std::vector<std::string>& args, const QString& tmp, int out) {
+    std::vector<std::string> strings = {KESTRIN_CLI};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = {"TMPDIR=" + tmp.toStdString()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) envStrings.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& s : envStrings)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, KESTRIN_CLI, &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// The wait status of a process, waiting at most a minute.
+int waitFor(pid_t pid) {
+    for (int i = 0; i < 6000; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        QThread::msleep(10);
+    }
+    ::kill(pid, SIGKILL);
+    ADD_FAILURE() << "kestrin-cli did not end";
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+QStringList scratchFolders(const QString& tmp) {
+    return QDir(tmp).entryList({"kestrin-cli-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A REF file whose dump is far larger than a pipe holds.
+QByteArray largeRef() {
+    QString text = QStringLiteral("SIMISA@@@@@@@@@@JINX0r1t______\r\n");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("Static (\r\n\tFileName ( o%1.s )\r\n)\r\n").arg(i);
+    return utf16File(text);
+}
+
+} // namespace
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnIoError) {
+    const QString ref = write("a.ref", "SIMISA@@@@@@@@@@JINX0r1t______\r\nStatic (\r\n"
+                                       "\tFileName ( x.s )\r\n)\r\n");
+    for (const QStringList& args :
+         {QStringList{"dump", ref}, QStringList{"--help"}, QStringList{"--version"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(KESTRIN_CLI), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardError().contains(std::strerror(ENOSPC)));
+    }
+}
+
+TEST_F(CliTest, InterruptedCommandsLeaveNoScratchFolder) {
+    const QString tmp = dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const std::string ref = write("large.ref", largeRef()).toStdString();
+
+    // Standard output is a pipe nobody reads: the command blocks once it is full, or is
+    // still loading, when the signal comes.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t pid = spawnCli({"dump", ref}, tmp, pipe[1]);
+        ::close(pipe[1]);
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 3000 && scratchFolders(tmp).isEmpty(); ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(scratchFolders(tmp).size(), 1);
+        ::kill(pid, signal);
+        const int status = waitFor(pid);
+        ::close(pipe[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(scratchFolders(tmp).isEmpty());
+    }
+
+    // A reader that goes early ends the command by SIGPIPE.
+    kestrin::test::RunOptions inTmp;
+    inTmp.environment.insert("TMPDIR", tmp);
+    const ProgramRun shell = kestrin::test::runProgram(
+        "/bin/sh",
+        {"-c", QStringLiteral("'%1' dump '%2' | head -1")
+                   .arg(QStringLiteral(KESTRIN_CLI), QString::fromStdString(ref))},
+        inTmp);
+    EXPECT_EQ(shell.out.count('\n'), 1);
+    EXPECT_TRUE(scratchFolders(tmp).isEmpty());
+
+    // A command killed outright leaves its folder; the next command removes it, but not the
+    // folder of a command that still runs.
+    const QString running = QDir(tmp).filePath("kestrin-cli-living");
+    ASSERT_TRUE(QDir().mkpath(running));
+    QLockFile held(QDir(running).filePath("kestrin.dre.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t killed = spawnCli({"dump", ref}, tmp, pipe[1]);
+    ::close(pipe[1]);
+    ASSERT_GT(killed, 0);
+    const auto abandoned = [&] {
+        for (const QString& f : scratchFolders(tmp))
+            if (f != "kestrin-cli-living" &&
+                QFileInfo::exists(QDir(tmp).filePath(f + "/kestrin.dre.lock")))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 3000 && !abandoned(); ++i)
+        QThread::msleep(10);
+    ::kill(killed, SIGKILL);
+    waitFor(killed);
+    ::close(pipe[0]);
+    ASSERT_EQ(scratchFolders(tmp).size(), 2);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    EXPECT_EQ(WEXITSTATUS(waitFor(spawnCli({"dump", ref}, tmp, devNull))), 0);
+    ::close(devNull);
+    EXPECT_EQ(scratchFolders(tmp), QStringList{"kestrin-cli-living"});
+}
+
+TEST_F(CliTest, NamesThatAreNotUtf8AreRefusedNotRenamed) {
+    const QString ref = write("a.ref", "SIMISA@@@@@@@@@@JINX0r1t______\r\nStatic (\r\n"
+                                       "\tFileName ( x.s )\r\n)\r\n");
+    const std::string latin1 = QFile::encodeName(dir.path()).toStdString() + "/lat\xe9n.ref";
+    ASSERT_EQ(::symlink(QFile::encodeName(ref).constData(), latin1.c_str()), 0);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    const std::vector<std::vector<std::string>> commands = {
+        {"dump", latin1}, {"save", ref.toStdString(), latin1 + ".out"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const int status = waitFor(spawnCli(args, dir.path(), devNull));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    }
+    ::close(devNull);
+    // Nothing was written, under that name or another.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), before);
+    ::unlink(latin1.c_str()); // a name the folder's removal cannot reach
+}
+
+TEST_F(CliTest, AFullDiskKeepsTheSystemsReason) {
+    // A small file system of its own, where the user may mount one.
+    const QString in = write("large.ref", largeRef());
+    const QString full = dir.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    QProcess p;
+    p.start("unshare", {"-rm", "sh", "-c",
+                        QStringLiteral("mount -t tmpfs -o size=16k tmpfs '%1' || exit 99; "
+                                       "exec '%2' save '%3' '%1/out.ref'")
+                            .arg(full, QStringLiteral(KESTRIN_CLI), in)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() == 99 ||
+        p.error() == QProcess::FailedToStart)
+        GTEST_SKIP() << "no file system of our own here";
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains(std::strerror(ENOSPC)));
 }

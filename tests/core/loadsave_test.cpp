@@ -3,6 +3,11 @@
 #include "testutil.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kestrin;
 using kestrin::test::CatalogueFixture;
@@ -191,6 +196,50 @@ TEST_F(SaveTest, AFailedWriteLeavesTheDestinationAsItWas) {
     const SaveResult noFolder = guardarref(*catalogue, dir.filePath("missing/x.ref"));
     EXPECT_FALSE(noFolder.ok);
     EXPECT_EQ(catalogue->fileNames(), QStringList{"a.s"});
+}
+
+TEST_F(SaveTest, AFailedWriteKeepsTheSystemsReason) {
+    catalogue->insert(expectedA());
+    const QString out = writeFile("small.ref", "old");
+    // Files may not grow beyond 64 bytes for a moment: the write fails as on a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const SaveResult r = guardarref(*catalogue, out);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(readFile(out), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList({"small*"}, QDir::Files), QStringList{"small.ref"});
+}
+
+TEST_F(SaveTest, ReplacingKeepsTheLinkAndTheMode) {
+    catalogue->insert(expectedA());
+    const QString target = writeFile("target.ref", "old");
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup);
+    const QString link = dir.filePath("link.ref");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(guardarref(*catalogue, link).ok);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(link), readFile(target));
+    EXPECT_NE(readFile(target), "old");
+    const auto ownerGroupOther =
+        QFile::permissions(target) &
+        ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(ownerGroupOther,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+}
+
+TEST_F(LoadTest, ANamedPipeIsRefusedWithoutWaiting) {
+    const QString pipe = dir.filePath("pipe.ref");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const LoadResult r = cargarref(*catalogue, pipe + "||abrir");
+    EXPECT_FALSE(r.fileRead);
+    EXPECT_FALSE(r.error.isEmpty());
 }
 
 TEST_F(SaveTest, RoundTripKeepsTheRows) {

@@ -96,10 +96,27 @@ TEST(Render, UsageAndMissingShape) {
     EXPECT_EQ(cli({"render"}), 2);
     EXPECT_EQ(cli({"render", "a.s", "b.png", "--size", "big"}), 2);
     QTemporaryDir dir;
-    // A shape that is not there still draws the empty scene, and says why.
-    QByteArray err;
-    EXPECT_EQ(cli({"render", dir.filePath("none.s"), dir.filePath("x.png")}, &err), 1);
-    EXPECT_TRUE(err.contains("Error 53")) << err.constData();
+    // A shape that does not load draws nothing: the reason is told and no image is written,
+    // whether the file is missing, its payload does not expand (info stays empty) or its
+    // content is not a shape.
+    const QString corrupt = dir.filePath("corrupt.s");
+    ASSERT_TRUE(fixtures::writeFile(
+        corrupt, fixtures::ascii(std::string_view("SIMISA@F\x10\0\0\0@@@@not zlib", 24))));
+    const QString notAShape = dir.filePath("text.s");
+    ASSERT_TRUE(fixtures::writeFile(notAShape, fixtures::ascii("SIMISA@@@@@@@@@@hello")));
+    const struct {
+        QString shape;
+        const char* reason;
+    } cases[] = {{dir.filePath("none.s"), "Error 53"},
+                 {corrupt, "zlib -3"},
+                 {notAShape, "Invalid S File Format"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QByteArray err;
+        EXPECT_EQ(cli({"render", c.shape, dir.filePath("x.png")}, &err), 1);
+        EXPECT_TRUE(err.contains(c.reason)) << err.constData();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.png")));
+    }
 }
 
 TEST(Render, WithoutADisplayItSaysSoInsteadOfAborting) {

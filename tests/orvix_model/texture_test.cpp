@@ -95,6 +95,17 @@ TEST(AceDecoding, RefusedImages) {
     EXPECT_FALSE(texture::decodeAce(withWord(8, 100000)));                    // huge width
     EXPECT_FALSE(texture::decodeAce(withWord(20, 0xFFFFFFFF)));               // channel count
     EXPECT_FALSE(texture::decodeAce(withWord(152 + 48, 0xFFFFFFF0)));         // row offset
+    // Every row pointing at the first one: a small file that claims a large image.
+    AceLayout square;
+    square.width = square.height = 256;
+    Bytes oneRow = fixtures::acePayload(square);
+    const std::size_t table = 152 + 16 * 3;
+    const std::size_t firstRow = table + 4 * 256;
+    for (std::size_t y = 0; y < 256; ++y)
+        for (int i = 0; i < 4; ++i)
+            oneRow[table + 4 * y + std::size_t(i)] = std::uint8_t(firstRow >> (8 * i));
+    oneRow.resize(firstRow + 3 * 256);
+    EXPECT_FALSE(texture::decodeAce(oneRow));
     AceLayout dxt;
     dxt.flags = 16;
     Bytes shortBlocks = fixtures::acePayload(dxt);

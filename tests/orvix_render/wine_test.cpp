@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orvix;
 using test::touch;
@@ -31,6 +32,10 @@ TEST(WineRegistry, ReadsEscapedStringValues) {
     EXPECT_EQ(wine::registryValue(reg, key, QStringLiteral("Expand")), u"%ProgramFiles%\\x");
     EXPECT_FALSE(wine::registryValue(reg, key, QStringLiteral("Other")));
     EXPECT_FALSE(wine::registryValue(reg, key, QStringLiteral("Missing")));
+    // A named pipe in the registry's place would wait for a writer for ever.
+    const QString pipe = root.filePath(QStringLiteral("pipe.reg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(wine::registryValue(pipe, key, QStringLiteral("Path")));
     EXPECT_FALSE(wine::registryValue(root.filePath(QStringLiteral("none.reg")), key,
                                      QStringLiteral("Path")));
 }

@@ -69,6 +69,11 @@ TEST(Morvane, CasesOfEveryOperation) {
         allBytes[i] = static_cast<std::uint8_t>(i);
     const Bytes packedAll = zlibCompressed(allBytes);
     const Bytes notZlib = {'n', 'o', 't', ' ', 'z', 'l', 'i', 'b', ' ', 'd', 'a', 't', 'a'};
+    // Large enough to expand in several steps, so the room is checked across them.
+    const Bytes large = sampleBytes(3'000'001);
+    const Bytes packedLarge = zlibCompressed(large);
+    const auto largeSize = static_cast<std::int32_t>(large.size());
+    const auto packedLargeSize = static_cast<std::int32_t>(packedLarge.size());
 
     const std::vector<Case> cases = {
         {"compress no storage", compressData(), {}, 0, std::nullopt, 0, 0},
@@ -85,6 +90,14 @@ TEST(Morvane, CasesOfEveryOperation) {
         {"decompress not zlib", decompressData(1000), notZlib, Z_DATA_ERROR, std::nullopt, 0, 0},
         {"decompress truncated", decompressData(1000), Bytes(packed.begin(), packed.end() - 5),
          Z_DATA_ERROR, std::nullopt, 0, 0},
+        {"decompress in steps, exact size", decompressData(largeSize), packedLarge, 0, large,
+         packedLargeSize, largeSize},
+        {"decompress in steps, one spare byte", decompressData(largeSize - 1), packedLarge, 0,
+         large, packedLargeSize, largeSize},
+        {"decompress in steps, size too small", decompressData(largeSize - 2), packedLarge,
+         Z_BUF_ERROR, std::nullopt, 0, 0},
+        {"decompress in steps, truncated", decompressData(largeSize),
+         Bytes(packedLarge.begin(), packedLarge.end() - 100), Z_DATA_ERROR, std::nullopt, 0, 0},
         {"decompress no storage", decompressData(1000), {}, 0, std::nullopt, 0, 0},
         {"decompress one byte", decompressData(1000), {0x78}, 0, std::nullopt, 0, 0},
         {"compress string", throughText([](auto& m, auto& s) { return m.CompressString(s); }),
@@ -125,6 +138,19 @@ TEST(Morvane, CountersDescribeOnlyTheLastCall) {
     EXPECT_EQ(m.DecompressData(b, 500), 0);
     EXPECT_EQ(b, sampleBytes(500));
     EXPECT_EQ(m.OriginalSize(), 500);
+}
+
+TEST(Morvane, ExpansionKeepsOnlyTheBytesProduced) {
+    // A size far beyond what the stream holds costs nothing after the call: the buffer
+    // holds the bytes produced and no unused room.
+    for (const std::int32_t claimed : {1001, 0x200000, 0x7FFFFFFF}) {
+        SCOPED_TRACE(claimed);
+        orvix::Morvane m;
+        Bytes b = zlibCompressed(sampleBytes(1000));
+        ASSERT_EQ(m.DecompressData(b, claimed), 0);
+        EXPECT_EQ(b, sampleBytes(1000));
+        EXPECT_EQ(b.capacity(), b.size());
+    }
 }
 
 TEST(Morvane, TextBeyondBytesIsRefusedUnchanged) {

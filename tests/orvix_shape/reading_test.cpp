@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <orvix/sfModel.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -80,7 +81,12 @@ TEST_F(Reading, ReadFileResultsAndInfo) {
     const QString folder = dir.filePath("sub");
     ASSERT_TRUE(QDir().mkpath(folder));
     Bytes tooBig(0x200002, 'x');
+    // Opening a named pipe would wait for a writer for ever.
+    const QString pipe = dir.filePath("pipe.s");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::vector<Row> rows = {
+        {"a named pipe", pipe, 75, "Error 75 Path/File access error"},
+        {"a device", QStringLiteral("/dev/zero"), 75, "Error 75 Path/File access error"},
         {"missing file", dir.filePath("none.s"), 53, "Error 53 File not found"},
         {"missing folder", dir.filePath("nowhere/none.s"), 76, "Error 76 Path not found"},
         {"a folder", folder, 75, "Error 75 Path/File access error"},
@@ -114,6 +120,18 @@ TEST_F(Reading, ReadFileResultsAndInfo) {
         EXPECT_EQ(loaded.info(), row.info);
         EXPECT_EQ(loaded.fileName(), row.path);
         EXPECT_TRUE(stream(loaded).empty());
+    }
+}
+
+TEST_F(Reading, LyingSizeFieldCostsOnlyWhatTheStreamHolds) {
+    const Bytes payload = binaryHeader() + expectedBlocks();
+    for (const std::uint32_t field : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x40404040u}) {
+        SCOPED_TRACE(field);
+        orvix::sfModel m;
+        Bytes data;
+        ASSERT_EQ(m.readFile(write("lying.s", compressedShape(payload, field)), data), 0);
+        EXPECT_EQ(data, payload);
+        EXPECT_EQ(data.capacity(), data.size());
     }
 }
 

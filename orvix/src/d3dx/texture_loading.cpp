@@ -1,7 +1,7 @@
 #include "d3dx/image_readers.h"
 #include "orvix/d3dx.h"
+#include "shape/container.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <squish.h>
@@ -190,11 +190,14 @@ HRESULT D3DXLoadSurfaceFromMemory(Texture& texture, UINT level, const void* src,
 HRESULT D3DXCreateTextureFromFile(Device& device, const QString& fileName, TexturePtr& texture) {
     texture.reset();
     if (fileName.isEmpty()) return D3DXERR_INVALIDDATA; // no image named: nothing to open
-    QFile file(fileName);
-    constexpr qint64 kMaxFile = 256 * 1024 * 1024;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) return D3DXERR_INVALIDDATA;
-    const QByteArray data = file.readAll();
-    const auto bytes = std::as_bytes(std::span(data.constData(), std::size_t(data.size())));
+    // Read as shapes are: regular files only, so a named pipe never blocks the window.
+    constexpr std::int64_t kMaxFile = 256 * 1024 * 1024;
+    ErrorCode readError{};
+    const auto file = shape::readWholeFile(fileName, readError, kMaxFile);
+    if (!file) return D3DXERR_INVALIDDATA;
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(file->data()),
+                                                    qsizetype(file->size()));
+    const auto bytes = std::as_bytes(std::span(file->data(), file->size()));
 
     D3DCAPS8 caps;
     device.GetDeviceCaps(caps);

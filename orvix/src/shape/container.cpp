@@ -1,6 +1,6 @@
 #include "shape/container.h"
 
-#include "orvix/Morvane.h"
+#include "compression/streams.h"
 
 #include <QFile>
 #include <algorithm>
@@ -61,28 +61,35 @@ std::uint32_t readU32(std::span<const std::uint8_t> b, std::size_t at) {
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const QString& path, ErrorCode& error) {
+std::optional<std::vector<std::uint8_t>> readWholeFile(const QString& path, ErrorCode& error,
+                                                       std::int64_t maxBytes) {
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty()) {
         error = ErrorCode::PathFileAccess;
         return std::nullopt;
     }
-    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        error = openError(errno, name);
-        return std::nullopt;
-    }
+    // Only regular files: a folder or a device has no length to read up to, and opening a
+    // named pipe would wait for a writer for ever. The kind is checked before opening, and
+    // again on what was opened (without waiting) in case the name changed in between.
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
+    if (::stat(name.constData(), &st) != 0) {
         error = openError(errno, name);
         return std::nullopt;
     }
-    // Only regular files: a folder or a device has no length to read up to.
     if (!S_ISREG(st.st_mode)) {
         error = ErrorCode::PathFileAccess;
         return std::nullopt;
     }
-    if (st.st_size > std::numeric_limits<std::int32_t>::max()) {
+    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        error = openError(errno, name);
+        return std::nullopt;
+    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = ErrorCode::PathFileAccess;
+        return std::nullopt;
+    }
+    if (st.st_size > maxBytes) {
         error = ErrorCode::OutOfMemory;
         return std::nullopt;
     }
@@ -110,16 +117,29 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const QString& path, Erro
 std::int32_t unpackContainer(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& bData) {
     if (file.size() <= kContainerHeader) return errorNumber(ErrorCode::InputPastEnd);
     const bool compressed = file[7] > 0x40;
-    bData.assign(file.begin() + kContainerHeader, file.end());
-    if (!compressed) return 0;
-
+    const auto payload = file.subspan(kContainerHeader);
+    if (!compressed) {
+        bData.assign(payload.begin(), payload.end());
+        return 0;
+    }
     const std::uint32_t size = readU32(file, 8);
     const std::int32_t origSize = size == kUnknownSize
                                       ? kUnknownSizeRoom
                                       : static_cast<std::int32_t>(std::min<std::uint32_t>(
                                             size, std::numeric_limits<std::int32_t>::max()));
-    Morvane morvane;
-    return morvane.DecompressData(bData, origSize);
+    // Expanded straight from the file's bytes, with the room and codes of
+    // Morvane::DecompressData (the expected size and one spare byte); the payload is not
+    // copied first, so the file costs its own bytes and what it really expands to.
+    if (payload.size() < 2) {
+        bData.assign(payload.begin(), payload.end());
+        return 0;
+    }
+    compression::Result expanded = compression::expandBuffer(payload, std::int64_t{origSize} + 1);
+    if (expanded.code == 0)
+        bData = std::move(expanded.bytes);
+    else
+        bData.assign(payload.begin(), payload.end()); // as a failed expansion leaves it
+    return expanded.code;
 }
 
 } // namespace orvix::shape

@@ -45,6 +45,11 @@ std::optional<AceImage> decodePlanes(std::span<const std::uint8_t> payload, std:
     const std::size_t maskBytes = h.channels == 4 ? (w + 7) / 8 : w / 8;
     const std::size_t rowBytes =
         3 * w + (h.channels == 3 ? 0 : maskBytes) + (h.channels == 5 ? w : 0);
+    // Every row of a real image is data of its own. A file whose rows could only be found by
+    // pointing many of them at the same bytes describes less than its header claims, and
+    // would make a texture far costlier than the file: it is refused.
+    const std::uint64_t tableEnd = table + std::uint64_t{h.height} * 4;
+    if (std::uint64_t{h.height} * rowBytes > payload.size() - tableEnd) return std::nullopt;
     AceImage img;
     img.header = h;
     img.pitch = h.width * 4;

@@ -30,8 +30,10 @@ constexpr std::uint32_t kMaxAceSide = 4096;
 std::optional<AceHeader> readAceHeader(std::span<const std::uint8_t> payload);
 
 // Decodes the top level. Nothing for a payload that is too short, names rows or blocks
-// outside itself, has a channel count other than 3 to 5, a side of 0 or above kMaxAceSide,
-// or is a non-square image with flags 0 (which the simulator does not take either).
+// outside itself, is too small to hold every row of an uncompressed image as data of its
+// own, has a channel count other than 3 to 5, a side of 0 or above kMaxAceSide, or is a
+// non-square image with flags 0 (which the simulator does not take either). What a decoded
+// image costs is thus bounded by the payload's size.
 std::optional<AceImage> decodeAce(std::span<const std::uint8_t> payload);
 
 // "RGB 24bit solid", "DXT 16bit + transparency" and the like.
