@@ -52,9 +52,7 @@ bool parseOptions(const QStringList& args, RenderOptions& o) {
     }
     if (files.size() != 2) return false;
     o.shape = QFileInfo(files[0]).absoluteFilePath();
-    // Loading the shape moves the process into the shape's folder: a relative image name
-    // is fixed against the folder the user gave it in, before that happens.
-    o.out = QFileInfo(files[1]).absoluteFilePath();
+    o.out = files[1];
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/catalogue.h"
 
+#include "core/catalogue_testing.h"
 #include "core/textmatch.h"
 
 #include <QFile>
@@ -42,56 +43,6 @@ QString columnText(sqlite3_stmt* s, int column) {
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, column)) : QString();
 }
 
-// A prepared statement that is finalised with its scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK) fail(db, sql);
-    }
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int index, QStringView value) {
-        bindText(s_, index, value);
-        return *this;
-    }
-    // True while a row is available.
-    bool step() {
-        const int rc = sqlite3_step(s_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail(db_, QString::fromUtf8(sqlite3_sql(s_)));
-        return false;
-    }
-    void run() {
-        while (step()) {
-        }
-    }
-    QString text(int column) const { return columnText(s_, column); }
-    // The first column of every row.
-    QStringList column() {
-        QStringList values;
-        while (step())
-            values.append(text(0));
-        return values;
-    }
-    std::string_view utf8(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
-        return text ? std::string_view(text, size_t(sqlite3_column_bytes(s_, column)))
-                    : std::string_view();
-    }
-    ObjectRecord record() const {
-        ObjectRecord r;
-        for (int c = 0; c < ObjectRecord::columnCount; ++c)
-            r[c] = columnText(s_, c);
-        return r;
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* s_ = nullptr;
-};
-
 int generalCollation(void*, int na, const void* a, int nb, const void* b) {
     return compareGeneralUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
 }
@@ -114,8 +65,7 @@ void likeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         if (!pattern) return sqlite3_result_error_nomem(context);
     }
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    sqlite3_result_int(context,
-                       pattern->matches(QString::fromUtf8(t, sqlite3_value_bytes(argv[1]))));
+    sqlite3_result_int(context, pattern->matchesUtf8(t, sqlite3_value_bytes(argv[1])));
 }
 
 // The widest value each column takes, in characters; 0 for no limit.
@@ -223,18 +173,107 @@ struct Catalogue::Connection {
     QString path;
     std::unique_ptr<QLockFile> lock;
     sqlite3* db = nullptr;
-    ~Connection() {
-        if (db) sqlite3_close_v2(db);
+    int depth = 0; // transactions open, the outermost one included
+    // Prepared statements kept for the connection's life, by their text's address: the
+    // editor runs a handful of fixed statements many times over (a mass insert looks up and
+    // inserts once per file), and preparing costs more than running them.
+    std::vector<std::pair<const char*, sqlite3_stmt*>> prepared;
+
+    sqlite3_stmt* cached(const char* sql) {
+        for (const auto& [text, statement] : prepared)
+            if (text == sql) return statement;
+        return nullptr;
     }
+    void closeDatabase() {
+        for (const auto& entry : prepared)
+            sqlite3_finalize(entry.second);
+        prepared.clear();
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        depth = 0;
+    }
+    ~Connection() { closeDatabase(); }
 };
 
-Catalogue::Catalogue(std::unique_ptr<Connection> connection) : c_(std::move(connection)) {}
+namespace {
+
+// A prepared statement for one use: taken from the connection's cache (and reset for the
+// next use when done), or prepared afresh when the cached one is still running, as when a
+// caller walks one result while running the same statement again.
+class Statement {
+public:
+    Statement(Catalogue::Connection& c, const char* sql) : db_(c.db) {
+        s_ = c.cached(sql);
+        if (s_ && !sqlite3_stmt_busy(s_)) return;
+        const bool keep = !s_;
+        if (sqlite3_prepare_v2(db_, sql, -1, &s_, nullptr) != SQLITE_OK)
+            fail(db_, QString::fromUtf8(sql));
+        if (keep)
+            c.prepared.emplace_back(sql, s_);
+        else
+            owned_ = true;
+    }
+    ~Statement() {
+        if (owned_) {
+            sqlite3_finalize(s_);
+        } else {
+            sqlite3_reset(s_);
+            sqlite3_clear_bindings(s_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, QStringView value) {
+        bindText(s_, index, value);
+        return *this;
+    }
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail(db_, QString::fromUtf8(sqlite3_sql(s_)));
+        return false;
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    QString text(int column) const { return columnText(s_, column); }
+    // The first column of every row.
+    QStringList column() {
+        QStringList values;
+        while (step())
+            values.append(text(0));
+        return values;
+    }
+    std::string_view utf8(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(s_, column)))
+                    : std::string_view();
+    }
+    ObjectRecord record() const {
+        ObjectRecord r;
+        for (int c = 0; c < ObjectRecord::columnCount; ++c)
+            r[c] = columnText(s_, c);
+        return r;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+    bool owned_ = false;
+};
+
+} // namespace
+
+Catalogue::Catalogue(std::shared_ptr<Connection> connection) : c_(std::move(connection)) {}
 Catalogue::Catalogue(Catalogue&&) noexcept = default;
 Catalogue& Catalogue::operator=(Catalogue&&) noexcept = default;
 Catalogue::~Catalogue() = default;
 
 Catalogue Catalogue::rebuild(const QString& path) {
-    auto c = std::make_unique<Connection>();
+    auto c = std::make_shared<Connection>();
     c->path = path;
 
     // The lock outlives the connection's open file: it is what tells a second editor that
@@ -276,11 +315,15 @@ Catalogue Catalogue::rebuild(const QString& path) {
                 "PRAGMA cache_size = -65536; PRAGMA synchronous = OFF;"
                 "PRAGMA journal_mode = MEMORY");
     const QString columns = columnDefinitions();
+    // Objects are addressed by name everywhere (look-up before every insert, the detail
+    // panel, deletes, the import's copy): the name index keeps those from reading the table.
     const QByteArray schema = QStringLiteral("BEGIN;"
                                              "CREATE TABLE abrir (%1);"
                                              "CREATE TABLE preimp (%1);"
                                              "CREATE INDEX indiceclasename ON abrir(clase);"
                                              "CREATE INDEX indiceclasename_preimp ON preimp(clase);"
+                                             "CREATE INDEX indicearchivo ON abrir(archivo);"
+                                             "CREATE INDEX indicearchivo_preimp ON preimp(archivo);"
                                              "COMMIT;")
                                   .arg(columns)
                                   .toUtf8();
@@ -312,15 +355,51 @@ bool Catalogue::isOpen() const {
 void Catalogue::close(bool removeFile) {
     if (!c_) return;
     const QString path = c_->path;
-    if (c_->db) {
-        sqlite3_close_v2(c_->db);
-        c_->db = nullptr;
-    }
+    c_->closeDatabase();
     if (removeFile) {
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-journal"));
     }
     c_.reset(); // releases the lock last
+}
+
+// --- Transactions ----------------------------------------------------------------------------
+
+// Savepoints nest under one name: each RELEASE or ROLLBACK TO acts on the latest one, which
+// is the innermost guard's. Fixed texts let the statements be prepared once.
+Catalogue::Transaction::Transaction(Catalogue& catalogue) : c_(catalogue.c_) {
+    Connection& c = catalogue.connection();
+    level_ = c.depth;
+    Statement(c, level_ == 0 ? "BEGIN" : "SAVEPOINT step").run();
+    ++c.depth;
+    open_ = true;
+}
+
+Catalogue::Transaction::Transaction(Transaction&& o) noexcept
+    : c_(std::move(o.c_)), level_(o.level_), open_(o.open_) {
+    o.open_ = false;
+}
+
+Catalogue::Transaction::~Transaction() {
+    if (open_) rollback();
+}
+
+void Catalogue::Transaction::commit() {
+    const std::shared_ptr<Connection> c = c_.lock();
+    if (!open_ || !c || !c->db) throw CatalogueError(QStringLiteral("El catálogo no está abierto"));
+    // A commit that fails leaves the transaction open: the destructor then undoes it.
+    Statement(*c, level_ == 0 ? "COMMIT" : "RELEASE step").run();
+    open_ = false;
+    --c->depth;
+}
+
+void Catalogue::Transaction::rollback() noexcept {
+    open_ = false;
+    const std::shared_ptr<Connection> c = c_.lock();
+    if (!c || !c->db) return; // closing the database has undone it already
+    --c->depth;
+    sqlite3_exec(c->db, level_ == 0 ? "ROLLBACK" : "ROLLBACK TO step; RELEASE step", nullptr,
+                 nullptr, nullptr);
 }
 
 // --- Bulk insert -----------------------------------------------------------------------------
@@ -329,35 +408,35 @@ Catalogue::BulkInsert Catalogue::bulkInsert(Table table) {
     return BulkInsert(*this, table);
 }
 
-Catalogue::BulkInsert::BulkInsert(Catalogue& owner, Table table) : owner_(&owner), table_(table) {
+Catalogue::BulkInsert::BulkInsert(Catalogue& owner, Table table)
+    : c_(owner.c_), transaction_(owner), table_(table) {
     sqlite3* db = owner.connection().db;
-    exec(db, "BEGIN");
-    if (sqlite3_prepare_v2(db, insertSql(table), -1, &insert_, nullptr) != SQLITE_OK) {
-        const QString message = errorText(db);
-        exec(db, "ROLLBACK");
-        throw CatalogueError(message);
-    }
+    if (sqlite3_prepare_v2(db, insertSql(table), -1, &insert_, nullptr) != SQLITE_OK)
+        fail(db, QString::fromUtf8(insertSql(table)));
 }
 
 Catalogue::BulkInsert::BulkInsert(BulkInsert&& o) noexcept
-    : owner_(o.owner_), table_(o.table_), insert_(o.insert_), open_(o.open_),
-      utf8_(std::move(o.utf8_)) {
+    : c_(std::move(o.c_)), transaction_(std::move(o.transaction_)), table_(o.table_),
+      insert_(o.insert_), lastError_(std::move(o.lastError_)), utf8_(std::move(o.utf8_)) {
     o.insert_ = nullptr;
-    o.open_ = false;
 }
 
 Catalogue::BulkInsert::~BulkInsert() {
-    sqlite3_finalize(insert_);
-    if (open_ && owner_->isOpen())
-        sqlite3_exec(owner_->c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert_); // before the transaction rolls back, unless committed
 }
 
 void Catalogue::BulkInsert::clearTable() {
-    exec(owner_->connection().db,
-         table_ == Table::abrir ? "DELETE FROM abrir" : "DELETE FROM preimp");
+    const std::shared_ptr<Connection> c = c_.lock();
+    if (!c || !c->db) throw CatalogueError(QStringLiteral("El catálogo no está abierto"));
+    exec(c->db, table_ == Table::abrir ? "DELETE FROM abrir" : "DELETE FROM preimp");
 }
 
 bool Catalogue::BulkInsert::insert(const ObjectView& record) {
+    const std::shared_ptr<Connection> c = c_.lock();
+    if (!c || !c->db || !insert_) {
+        lastError_ = QStringLiteral("El catálogo no está abierto");
+        return false;
+    }
     if (const auto problem = widthProblem(record)) {
         lastError_ = *problem;
         return false;
@@ -366,15 +445,14 @@ bool Catalogue::BulkInsert::insert(const ObjectView& record) {
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     if (rc == SQLITE_DONE) return true;
-    lastError_ = errorText(owner_->c_->db);
+    lastError_ = errorText(c->db);
     return false;
 }
 
 void Catalogue::BulkInsert::commit() {
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    exec(owner_->connection().db, "COMMIT");
-    open_ = false;
+    transaction_.commit();
 }
 
 // --- Single statements ---------------------------------------------------------------------
@@ -385,15 +463,14 @@ void Catalogue::clear(Table table) {
 
 void Catalogue::insert(const ObjectRecord& record) {
     checkWidths(record);
-    sqlite3* db = connection().db;
-    Statement s(db, insertSql(Table::abrir));
+    Statement s(connection(), insertSql(Table::abrir));
     for (int c = 0; c < ObjectRecord::columnCount; ++c)
         s.bind(c + 1, record[c]);
     s.run();
 }
 
 void Catalogue::forEachObject(const std::function<void(const Utf8Row&)>& visit) {
-    Statement s(connection().db, "SELECT * FROM abrir ORDER BY archivo ASC, rowid");
+    Statement s(connection(), "SELECT * FROM abrir ORDER BY archivo ASC, rowid");
     Utf8Row row;
     while (s.step()) {
         for (int c = 0; c < ObjectRecord::columnCount; ++c)
@@ -403,7 +480,7 @@ void Catalogue::forEachObject(const std::function<void(const Utf8Row&)>& visit) 
 }
 
 std::vector<ObjectRecord> Catalogue::allObjects() {
-    Statement s(connection().db, "SELECT * FROM abrir ORDER BY archivo ASC, rowid");
+    Statement s(connection(), "SELECT * FROM abrir ORDER BY archivo ASC, rowid");
     std::vector<ObjectRecord> rows;
     while (s.step())
         rows.push_back(s.record());
@@ -411,19 +488,18 @@ std::vector<ObjectRecord> Catalogue::allObjects() {
 }
 
 QStringList Catalogue::fileNames(Table table) {
-    Statement s(connection().db, table == Table::abrir
-                                     ? "SELECT archivo FROM abrir ORDER BY archivo ASC, rowid"
-                                     : "SELECT archivo FROM preimp ORDER BY archivo ASC, rowid");
+    Statement s(connection(), table == Table::abrir
+                                  ? "SELECT archivo FROM abrir ORDER BY archivo ASC, rowid"
+                                  : "SELECT archivo FROM preimp ORDER BY archivo ASC, rowid");
     return s.column();
 }
 
 QStringList Catalogue::classes() {
-    return Statement(connection().db, "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC")
-        .column();
+    return Statement(connection(), "SELECT DISTINCT clase FROM abrir ORDER BY clase ASC").column();
 }
 
 std::vector<ObjectRecord> Catalogue::objectsNamed(const QString& archivo, Table table) {
-    Statement s(connection().db,
+    Statement s(connection(),
                 table == Table::abrir
                     ? "SELECT * FROM abrir WHERE archivo = ? ORDER BY archivo ASC, rowid"
                     : "SELECT * FROM preimp WHERE archivo = ? ORDER BY archivo ASC, rowid");
@@ -435,14 +511,14 @@ std::vector<ObjectRecord> Catalogue::objectsNamed(const QString& archivo, Table 
 }
 
 bool Catalogue::exists(const QString& archivo) {
-    Statement s(connection().db, "SELECT archivo FROM abrir WHERE archivo = ?");
+    Statement s(connection(), "SELECT archivo FROM abrir WHERE archivo = ?");
     s.bind(1, archivo);
     return s.step();
 }
 
 void Catalogue::update(const QString& archivo, const ObjectRecord& v) {
     checkWidths(v);
-    Statement s(connection().db,
+    Statement s(connection(),
                 "UPDATE abrir SET tipo=?, clase=?, descripcion=?, sombra=?, alineacion=?, "
                 "animacion=?, ocolisionable=?, nodirlight=?, storematrix=?, tunnelentrance=?, "
                 "surtidor=? WHERE archivo = ?");
@@ -453,33 +529,39 @@ void Catalogue::update(const QString& archivo, const ObjectRecord& v) {
 }
 
 void Catalogue::remove(const QString& archivo) {
-    Statement s(connection().db, "DELETE FROM abrir WHERE archivo = ?");
+    Statement s(connection(), "DELETE FROM abrir WHERE archivo = ?");
     s.bind(1, archivo).run();
 }
 
 void Catalogue::replace(const ObjectRecord& record) {
-    sqlite3* db = connection().db;
-    exec(db, "BEGIN");
-    try {
-        remove(record.archivo);
-        insert(record);
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    Transaction transaction(*this);
+    remove(record.archivo);
+    insert(record);
+    transaction.commit();
+}
+
+void Catalogue::copyImported(const QString& archivo) {
+    Statement s(connection(), "INSERT INTO abrir SELECT * FROM preimp WHERE archivo = ? "
+                              "ORDER BY archivo ASC, rowid");
+    s.bind(1, archivo).run();
 }
 
 QStringList Catalogue::fileNamesOfClass(const QString& clase) {
-    Statement s(connection().db,
+    Statement s(connection(),
                 "SELECT archivo FROM abrir WHERE clase = ? ORDER BY archivo ASC, rowid");
     return s.bind(1, clase).column();
 }
 
 QStringList Catalogue::fileNamesLike(const QString& pattern) {
-    Statement s(connection().db,
+    Statement s(connection(),
                 "SELECT archivo FROM abrir WHERE archivo LIKE ? ORDER BY archivo ASC, rowid");
     return s.bind(1, pattern).column();
+}
+
+// --- Test access -------------------------------------------------------------------------------
+
+void CatalogueTesting::execute(Catalogue& catalogue, const char* sql) {
+    exec(catalogue.connection().db, sql);
 }
 
 } // namespace kestrin

@@ -43,6 +43,8 @@ public:
 
 class Catalogue {
 public:
+    struct Connection; // the open database (opaque), shared with the guards below
+
     // Deletes the catalogue at `path` if there is one, creates it anew (both tables and their
     // indexes) and keeps it open for this process alone. Throws CatalogueBusy when another
     // running editor holds it, CatalogueError for anything else.
@@ -62,6 +64,26 @@ public:
     void close(bool removeFile = false);
     bool isOpen() const;
 
+    // Every change of more than one statement runs inside one of these: what it holds is kept
+    // only when commit() is called; leaving its scope otherwise (an exception, an early
+    // return) undoes it. Guards nest: an inner one is a savepoint of the outer, so one step of
+    // a long change can fail and be undone while the rest goes on. It holds the catalogue's
+    // connection weakly: moving the catalogue is harmless, closing it ends the transaction.
+    class Transaction {
+    public:
+        explicit Transaction(Catalogue& catalogue);
+        Transaction(Transaction&&) noexcept;
+        Transaction& operator=(Transaction&&) = delete;
+        ~Transaction();
+        void commit();
+
+    private:
+        void rollback() noexcept;
+        std::weak_ptr<Connection> c_;
+        int level_ = 0; // 0: the outermost transaction; above: a savepoint inside it
+        bool open_ = false;
+    };
+
     // Adds rows to one table inside a single transaction through one prepared statement.
     // Nothing is kept unless commit() is called.
     class BulkInsert {
@@ -79,10 +101,10 @@ public:
     private:
         friend class Catalogue;
         BulkInsert(Catalogue& owner, Table table);
-        Catalogue* owner_;
+        std::weak_ptr<Connection> c_;
+        Transaction transaction_;
         Table table_;
         sqlite3_stmt* insert_ = nullptr;
-        bool open_ = true;
         QString lastError_;
         std::string utf8_; // the row's values, encoded once into one reused buffer
     };
@@ -107,14 +129,16 @@ public:
     // remove(record.archivo) and insert(record) as one transaction: when the insert fails, the
     // old rows stay.
     void replace(const ObjectRecord& record);
+    // Copies every row of `preimp` with this name into `abrir`, in their order.
+    void copyImported(const QString& archivo);
     QStringList fileNamesOfClass(const QString& clase);
     QStringList fileNamesLike(const QString& pattern);
 
 private:
-    struct Connection;
-    explicit Catalogue(std::unique_ptr<Connection> connection);
+    friend struct CatalogueTesting;
+    explicit Catalogue(std::shared_ptr<Connection> connection);
     Connection& connection();
-    std::unique_ptr<Connection> c_;
+    std::shared_ptr<Connection> c_;
 };
 
 } // namespace kestrin

@@ -109,18 +109,16 @@ bool LikePattern::matchesOne(const Token& t, char32_t c) const {
     return false;
 }
 
-bool LikePattern::matches(QStringView text) const {
-    std::vector<char32_t> s = codePoints(text);
-    for (char32_t& c : s)
-        c = foldCase(c);
-    // Greedy match with one backtracking point per "*": linear in practice, never exponential.
+// Greedy match with one backtracking point per "*": linear in practice, never exponential.
+// `at(i)` gives the text's i-th code point, letter case folded.
+template <typename At> bool LikePattern::matchesFolded(size_t length, const At& at) const {
     size_t si = 0, ti = 0;
     size_t starToken = SIZE_MAX, starText = 0;
-    while (si < s.size()) {
+    while (si < length) {
         if (ti < tokens_.size() && tokens_[ti].kind == Token::Any) {
             starToken = ti++;
             starText = si;
-        } else if (ti < tokens_.size() && matchesOne(tokens_[ti], s[si])) {
+        } else if (ti < tokens_.size() && matchesOne(tokens_[ti], at(si))) {
             ++ti;
             ++si;
         } else if (starToken != SIZE_MAX) {
@@ -133,6 +131,25 @@ bool LikePattern::matches(QStringView text) const {
     while (ti < tokens_.size() && tokens_[ti].kind == Token::Any)
         ++ti;
     return ti == tokens_.size();
+}
+
+bool LikePattern::matches(QStringView text) const {
+    std::vector<char32_t> s = codePoints(text);
+    for (char32_t& c : s)
+        c = foldCase(c);
+    return matchesFolded(s.size(), [&s](size_t i) { return s[i]; });
+}
+
+bool LikePattern::matchesUtf8(const char* text, int bytes) const {
+    // Names are nearly always ASCII: those are matched in place, byte by byte, without
+    // decoding; anything else takes the general way.
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < bytes; ++i)
+        if (t[i] & 0x80) return matches(QString::fromUtf8(text, bytes));
+    return matchesFolded(size_t(bytes), [t](size_t i) {
+        const unsigned char c = t[i];
+        return char32_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    });
 }
 
 } // namespace kestrin

@@ -23,6 +23,8 @@ class LikePattern {
 public:
     explicit LikePattern(QStringView pattern);
     bool matches(QStringView text) const;
+    // The same on UTF-8 text as the database hands it over.
+    bool matchesUtf8(const char* text, int bytes) const;
 
 private:
     struct Range {
@@ -37,6 +39,7 @@ private:
         std::vector<Range> ranges;
     };
     bool matchesOne(const Token& t, char32_t c) const;
+    template <typename At> bool matchesFolded(size_t length, const At& at) const;
     std::vector<Token> tokens_;
 };
 

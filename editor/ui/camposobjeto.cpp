@@ -1,6 +1,9 @@
 #include "ui/camposobjeto.h"
 
+#include "core/dialogs.h"
 #include "core/etiquetas.h"
+#include "ui/controles.h"
+#include "ui/principal.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -40,15 +43,8 @@ void fitCaption(QWidget* w) {
     w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
 }
 
-template <typename W> W* make(QWidget* parent, const char* name, QRect where) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1StringView(name));
-    w->setGeometry(where);
-    return w;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect where) {
-    auto* l = make<QLabel>(parent, name, where.adjusted(0, -2, 0, 2));
+    auto* l = control<QLabel>(parent, name, where.adjusted(0, -2, 0, 2));
     l->setText(text);
     l->setFont(tahoma());
     fitCaption(l);
@@ -56,14 +52,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect wher
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect where) {
-    auto* c = make<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
+    auto* c = control<QCheckBox>(parent, name, where.adjusted(0, -2, 0, 2));
     c->setText(text);
     fitCaption(c);
     return c;
 }
 
 QComboBox* list(QWidget* parent, const char* name, QRect where, bool freeText = false) {
-    auto* c = make<QComboBox>(parent, name, where.adjusted(0, -2, 0, 2));
+    auto* c = control<QComboBox>(parent, name, where.adjusted(0, -2, 0, 2));
     c->setEditable(freeText);
     if (freeText) {
         // Typed text is written as typed: the list may suggest, never complete on its own.
@@ -79,44 +75,57 @@ void choose(QComboBox* box, const QString& entry) {
 
 } // namespace
 
-camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent) {
+camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent), uso_(uso) {
     const bool insertar = uso == Uso::insertar;
+    const bool masivo = uso == Uso::masivo;
     setObjectName(QStringLiteral("Frame4"));
     setTitle(QStringLiteral(" Datos "));
 
+    // Without a file box the fields move up a row, and the flags a little less.
+    const int up = masivo ? 480 : 0, flagsUp = masivo ? 360 : 0;
     archivoLabel = label(this, "Label1", QStringLiteral("Archivo:"), twips(240, 360, 705, 240));
-    archivo = make<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
+    archivo = control<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
     archivo->setReadOnly(!insertar);
+    if (masivo) {
+        archivoLabel->hide();
+        archivo->hide();
+    }
+    if (insertar || masivo) {
+        browseHolder = control<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
+    }
     if (insertar) {
-        browseHolder = make<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
-        browseButton = make<QPushButton>(browseHolder, "Command3", twips(0, 130, 855, 255));
+        browseButton = control<QPushButton>(browseHolder, "Command3", twips(0, 130, 855, 255));
         browseButton->setText(QStringLiteral("&Explorar"));
         browseButton->setAutoDefault(false); // Enter in a field browses nothing
     }
-    tipoLabel = label(this, "Label5", QStringLiteral("Tipo:"), twips(240, 840, 450, 240));
-    tipo = list(this, "Combo3", twips(1440, 840, 3375, 315));
-    claseLabel = label(this, "Label2", QStringLiteral("Clase:"), twips(240, 1320, 540, 240));
-    clase = list(this, "Combo1", twips(1440, 1320, 3375, 315), true);
+    tipoLabel = label(this, "Label5", QStringLiteral("Tipo:"), twips(240, 840 - up, 450, 240));
+    tipo = list(this, "Combo3", twips(1440, 840 - up, 3375, 315));
+    claseLabel = label(this, "Label2", QStringLiteral("Clase:"), twips(240, 1320 - up, 540, 240));
+    clase = list(this, "Combo1", twips(1440, 1320 - up, 3375, 315), true);
     descripcionLabel =
-        label(this, "Label3", QStringLiteral("Descripción:"), twips(240, 1800, 1050, 240));
-    descripcion = make<QLineEdit>(this, "Text2", twips(1440, 1800, 3375, 285));
-    sombraLabel = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280, 750, 240));
-    sombra = list(this, "Combo2", twips(1440, 2280, 3375, 315));
+        label(this, "Label3", QStringLiteral("Descripción:"), twips(240, 1800 - up, 1050, 240));
+    descripcion = control<QLineEdit>(this, "Text2", twips(1440, 1800 - up, 3375, 285));
+    sombraLabel = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280 - up, 750, 240));
+    sombra = list(this, "Combo2", twips(1440, 2280 - up, 3375, 315));
     alineacionLabel =
-        label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760, 945, 240));
-    alineacion = list(this, "Combo4", twips(1440, 2760, 3375, 315));
-    surtidorLabel = label(this, "Label7", QStringLiteral("Surtidor:"), twips(240, 3240, 765, 240));
-    surtidor = list(this, "Combo5", twips(1440, 3240, 3375, 315));
+        label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760 - up, 945, 240));
+    alineacion = list(this, "Combo4", twips(1440, 2760 - up, 3375, 315));
+    surtidorLabel =
+        label(this, "Label7", QStringLiteral("Surtidor:"), twips(240, 3240 - up, 765, 240));
+    surtidor = list(this, "Combo5", twips(1440, 3240 - up, 3375, 315));
 
-    const int left = insertar ? 1320 : 1200, right = insertar ? 2880 : 2760;
-    animacion = check(this, "Check1", QStringLiteral("Animación"), twips(left, 3720, 1455, 255));
-    nodirlight = check(this, "Check2", QStringLiteral("NoDirLight"), twips(right, 3720, 1455, 255));
+    const bool dialog = insertar || masivo;
+    const int left = dialog ? 1320 : 1200, right = dialog ? 2880 : 2760;
+    const int top = 3720 - flagsUp;
+    animacion = check(this, "Check1", QStringLiteral("Animación"), twips(left, top, 1455, 255));
+    nodirlight = check(this, "Check2", QStringLiteral("NoDirLight"), twips(right, top, 1455, 255));
     storematrix =
-        check(this, "Check3", QStringLiteral("StoreMatrix"), twips(left, 4080, 1455, 255));
+        check(this, "Check3", QStringLiteral("StoreMatrix"), twips(left, top + 360, 1455, 255));
     tunnelentrance =
-        check(this, "Check4", QStringLiteral("TunnelEntrance"), twips(right, 4080, 1455, 255));
-    ocolisionable = check(this, "Check5", QStringLiteral("Objeto Colindante"),
-                          insertar ? twips(1320, 4440, 1815, 255) : twips(1800, 4440, 1695, 255));
+        check(this, "Check4", QStringLiteral("TunnelEntrance"), twips(right, top + 360, 1455, 255));
+    ocolisionable =
+        check(this, "Check5", QStringLiteral("Objeto Colindante"),
+              dialog ? twips(1320, top + 720, 1815, 255) : twips(1800, 4440, 1695, 255));
 
     for (QWidget* w : std::initializer_list<QWidget*>{archivo, descripcion, clase, sombra, tipo,
                                                       alineacion, surtidor})
@@ -143,6 +152,22 @@ void camposobjeto::ponerclases(const QStringList& clases) {
     clase->setCurrentIndex(-1);
 }
 
+void camposobjeto::cargarinsercion(principal& owner) {
+    llenarlistas();
+    QStringList clases;
+    if (Catalogue* catalogue = owner.catalogo()) {
+        try {
+            clases = catalogue->classes();
+        } catch (const CatalogueError& e) {
+            owner.dialogos().message(window(), errorMessage(e.message()));
+        }
+    }
+    ponerclases(clases);
+    surtidor->setEnabled(false);
+    connect(tipo, &QComboBox::activated, this,
+            [this] { surtidor->setEnabled(tipo->currentText() == u"PickUp"); });
+}
+
 void camposobjeto::mostrar(const ObjectRecord& row) {
     descripcion->setText(row.descripcion);
     choose(tipo, etiquetas::tipoEnLista(row.tipo));
@@ -164,7 +189,8 @@ void camposobjeto::mostrar(const ObjectRecord& row) {
 }
 
 std::optional<QString> camposobjeto::rechazo() const {
-    if (archivo->text().isEmpty()) return QStringLiteral("Debe especificar un archivo *.s");
+    if (uso_ != Uso::masivo && archivo->text().isEmpty())
+        return QStringLiteral("Debe especificar un archivo *.s");
     if (descripcion->text().isEmpty()) return QStringLiteral("Debe especificar una descripción");
     if (clase->currentText().isEmpty()) return QStringLiteral("Debe especificar una clase");
     if (tipo->currentText().isEmpty()) return QStringLiteral("Debe especificar el tipo de objeto");

@@ -1,6 +1,7 @@
 #include "ui/nuevoobjeto.h"
 
 #include "core/dialogs.h"
+#include "ui/avisos.h"
 #include "ui/camposobjeto.h"
 #include "ui/principal.h"
 #include "ui/twips.h"
@@ -41,26 +42,11 @@ nuevoobjeto::nuevoobjeto(principal& owner) : QDialog(&owner), owner_(owner) {
     f.ocolisionable->setFocus();
 
     // Load: the fixed lists, the classes in use (none in an empty catalogue), no pickup.
-    Frame4->llenarlistas();
-    QStringList clases;
-    if (Catalogue* catalogue = owner_.catalogo()) {
-        try {
-            clases = catalogue->classes();
-        } catch (const CatalogueError& e) {
-            owner_.dialogos().message(this, errorMessage(e.message()));
-        }
-    }
-    Frame4->ponerclases(clases);
-    Frame4->surtidor->setEnabled(false);
+    Frame4->cargarinsercion(owner_);
 
-    connect(Frame4->tipo, &QComboBox::activated, this, &nuevoobjeto::tipoelegido);
     connect(Frame4->browseButton, &QPushButton::clicked, this, &nuevoobjeto::explorar);
     connect(Command1, &QPushButton::clicked, this, &nuevoobjeto::insertar);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void nuevoobjeto::tipoelegido() {
-    Frame4->surtidor->setEnabled(Frame4->tipo->currentText() == u"PickUp");
 }
 
 void nuevoobjeto::explorar() {
@@ -88,13 +74,7 @@ void nuevoobjeto::insertar() {
     }
     try {
         if (present) {
-            const Answer a = dialogs.message(
-                this,
-                {QStringLiteral("El archivo ") + record.archivo +
-                     QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea "
-                                    "sobreescribir sus datos?"),
-                 caption(QStringLiteral("Aviso")), Icon::exclamation, Buttons::yesNo, Answer::no});
-            if (a != Answer::yes) return;
+            if (dialogs.message(this, avisos::sobreescribir(record.archivo)) != Answer::yes) return;
             catalogue->replace(record); // the old rows go only if the new one is stored
         } else {
             catalogue->insert(record);

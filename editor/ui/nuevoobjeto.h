@@ -23,7 +23,6 @@ public:
     void insertar(); // "&Insertar"
 
 private:
-    void tipoelegido(); // a click on the type list
     principal& owner_;
 };
 

@@ -4,9 +4,13 @@
 #include "ui/principal.h"
 
 #include "ui/barraestado.h"
+#include "ui/buscar.h"
 #include "ui/camposobjeto.h"
+#include "ui/clasesusadas.h"
 #include "ui/comparar.h"
 #include "ui/exportar.h"
+#include "ui/importar.h"
+#include "ui/masivo.h"
 #include "ui/twips.h"
 #include "ui/visor3d.h"
 
@@ -204,6 +208,11 @@ void principal::crearmenus() {
     connect(mnuweb, &QAction::triggered, this, &principal::webautor);
     connect(mnucomunidad, &QAction::triggered, this, &principal::webcomunidad);
     connect(mnuacercade, &QAction::triggered, this, &principal::acercade);
+    // Dialogs of their own, each created afresh and shown modally.
+    connect(mnuinsertarmasivo, &QAction::triggered, this, [this] { masivo(*this).exec(); });
+    connect(mnubuscar, &QAction::triggered, this, [this] { buscar(*this).exec(); });
+    connect(mnuimportar, &QAction::triggered, this, [this] { importardatos(*this); });
+    connect(mnuclases, &QAction::triggered, this, [this] { clasesusadas(*this).exec(); });
     connect(mnuexportar, &QAction::triggered, this, [this] {
         exportar dialog(*this);
         dialog.exec();
@@ -212,7 +221,6 @@ void principal::crearmenus() {
         comparar dialog(*this);
         dialog.exec();
     });
-    // The other entries open dialogs of their own, which are not part of this window.
 }
 
 void principal::habilitarmenus(bool enabled) {

@@ -51,6 +51,9 @@ public:
     const QString& rutaref() const { return rutaref_; }
     // The folder of the open REF file, ending with "/".
     const QString& carpetaref() const { return carpetaref_; }
+    // The folder of the last shape the preview read; empty before the first. The file lists
+    // of the mass-insert dialog start there.
+    const QString& carpetaforma() const { return carpetaforma_; }
     // The shape file of an object: the route's "shapes/" folder + name, letter case resolved.
     QString rutaforma(const QString& archivo) const;
     // Refills the object list from the catalogue and shows the count in panel 3.
@@ -134,6 +137,7 @@ private:
     std::optional<Catalogue> catalogo_;
     QString rutaref_;
     QString carpetaref_;
+    QString carpetaforma_;
     bool cambios_ = false;
     visor3d::Visor* visor_ = nullptr; // the preview, a child of sfCanvas1
 

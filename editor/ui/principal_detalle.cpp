@@ -4,12 +4,14 @@
 #include "core/dialogs.h"
 #include "core/programstart.h"
 #include "core/settings.h"
+#include "ui/avisos.h"
 #include "ui/camposobjeto.h"
 #include "ui/principal.h"
 #include "ui/visor3d.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,7 +65,9 @@ void principal::seleccion(int row) {
             Qt::QueuedConnection);
         return;
     }
-    visor_->vermodelo(rutaforma(archivo));
+    const QString forma = rutaforma(archivo);
+    visor_->vermodelo(forma);
+    if (QFileInfo(forma).isFile()) carpetaforma_ = QFileInfo(forma).absolutePath();
     mostrardatos(archivo, rows);
     Frame4->setEnabled(true);
     Frame5->setEnabled(true);
@@ -111,11 +115,7 @@ void principal::guardarcambios() {
 void principal::eliminarobjeto() {
     const QString archivo = seleccionado();
     if (archivo.isEmpty()) return;
-    const Answer a = dialogs_.message(
-        this, {QStringLiteral("Se va a eliminar permanentemente el objeto ") + archivo +
-                   QStringLiteral(" del archivo REF.\r\n¿Desea eliminarlo realmente?"),
-               caption(QStringLiteral("Aviso")), Icon::information, Buttons::yesNo, Answer::no});
-    if (a != Answer::yes) return;
+    if (dialogs_.message(this, avisos::eliminar(archivo)) != Answer::yes) return;
     try {
         catalogo_->remove(archivo);
     } catch (const CatalogueError& e) {

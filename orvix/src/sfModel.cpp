@@ -5,7 +5,6 @@
 #include "shape/block_stream.h"
 #include "shape/container.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace orvix {
@@ -38,10 +37,9 @@ std::int32_t sfModel::readFile(const QString& fName, std::vector<std::uint8_t>& 
 }
 
 void sfModel::Private::enterFolderOf(const QString& path) {
+    // The shape's textures, and a relative search path, are looked up from here; the
+    // process's current folder is the host's and stays where it is.
     folder = QFileInfo(path).absolutePath();
-    // The mass-insert dialog opens its file list where the last shape was read, so the
-    // process follows the shape into its folder; texture lookups use `folder` instead.
-    if (path.contains(QLatin1Char('/'))) QDir::setCurrent(folder);
 }
 
 void sfModel::Private::loadPayload(std::vector<std::uint8_t> data) {

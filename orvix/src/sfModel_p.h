@@ -53,7 +53,7 @@ struct sfModelAccess {
     static const QString& folder(const sfModel& m) { return m.d->folder; }
     static const model::ModelData& model(const sfModel& m) { return m.d->model; }
     // A load from the bytes of a whole file, as writing fileName does after reading it
-    // (the current folder stays where it is).
+    // (the folder textures are looked up from stays where it is).
     static void loadFileBytes(sfModel& m, std::span<const std::uint8_t> file);
 };
 

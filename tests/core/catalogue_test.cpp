@@ -145,3 +145,55 @@ TEST_F(CatalogueTest, ASecondHolderIsRefusedAndTheFileSurvives) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_NO_THROW(Catalogue::rebuild(path));
 }
+
+TEST_F(CatalogueTest, TransactionsKeepOnlyWhatIsCommittedAndNest) {
+    {
+        Catalogue::Transaction outer(*catalogue);
+        catalogue->insert(object(QStringLiteral("kept.s")));
+        {
+            Catalogue::Transaction inner(*catalogue);
+            catalogue->insert(object(QStringLiteral("undone.s")));
+        } // an inner step undone, the outer goes on
+        {
+            Catalogue::Transaction inner(*catalogue);
+            catalogue->insert(object(QStringLiteral("also.s")));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(catalogue->fileNames(), (QStringList{"also.s", "kept.s"}));
+    {
+        Catalogue::Transaction lost(*catalogue);
+        catalogue->remove(QStringLiteral("kept.s"));
+    }
+    EXPECT_EQ(catalogue->fileNames(), (QStringList{"also.s", "kept.s"}));
+
+    // The guard follows the catalogue when it moves, and outlives a closed one harmlessly.
+    auto insert = catalogue->bulkInsert(Table::abrir);
+    insert.insert(object(QStringLiteral("moved.s")));
+    Catalogue moved = std::move(*catalogue);
+    insert.commit();
+    EXPECT_EQ(moved.fileNames(), (QStringList{"also.s", "kept.s", "moved.s"}));
+    Catalogue::Transaction open(moved);
+    moved.close();
+}
+
+TEST_F(CatalogueTest, ReplaceAndImportCopyKeepTheOldRowsWhenTheInsertFails) {
+    catalogue->insert(object(QStringLiteral("a.s"), QStringLiteral("vieja")));
+    ObjectRecord wide = object(QStringLiteral("A.S"), QString(256, u'c'));
+    EXPECT_THROW(catalogue->replace(wide), CatalogueError);
+    EXPECT_EQ(catalogue->objectsNamed(QStringLiteral("a.s")).at(0).clase, u"vieja");
+
+    {
+        auto insert = catalogue->bulkInsert(Table::preimp);
+        insert.insert(object(QStringLiteral("A.s"), QStringLiteral("uno")));
+        insert.insert(object(QStringLiteral("b.s"), QStringLiteral("otro")));
+        insert.insert(object(QStringLiteral("a.S"), QStringLiteral("dos")));
+        insert.commit();
+    }
+    catalogue->copyImported(QStringLiteral("a.s"));
+    QStringList classes;
+    for (const ObjectRecord& r : catalogue->objectsNamed(QStringLiteral("a.s")))
+        classes << r.clase;
+    EXPECT_EQ(classes, (QStringList{"vieja", "uno", "dos"}));
+}

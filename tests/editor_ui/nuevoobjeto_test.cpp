@@ -60,13 +60,6 @@ const MessageRequest inserted{QStringLiteral("Objeto insertado correctamente."),
                               QStringLiteral("Kestrin 1.0 - Información"), Icon::information,
                               Buttons::ok, Answer::ok};
 
-MessageRequest overwrite(const QString& name) {
-    return {QStringLiteral("El archivo ") + name +
-                QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea sobreescribir sus "
-                               "datos?"),
-            QStringLiteral("Kestrin 1.0 - Aviso"), Icon::exclamation, Buttons::yesNo, Answer::no};
-}
-
 TEST_F(InsertDialog, LoadsListsAndClassesButNoPickup) {
     open(sample());
     EXPECT_EQ(dialog->windowTitle(), u"Kestrin 1.0 - Insertar Objeto");

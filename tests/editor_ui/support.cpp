@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "core/catalogue_testing.h"
 #include "core/funciones.h"
 #include "temporary_home.h"
 
@@ -52,6 +53,20 @@ void writeRef(const QString& path, const std::vector<ObjectRecord>& rows) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(refFileBytes(rows));
+}
+
+void refuseInsertsOf(Catalogue& catalogue, const char* name) {
+    const QByteArray trigger = "CREATE TEMP TRIGGER refuse BEFORE INSERT ON abrir WHEN "
+                               "NEW.archivo = '" +
+                               QByteArray(name) + "' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END";
+    CatalogueTesting::execute(catalogue, trigger.constData());
+}
+
+MessageRequest overwrite(const QString& name) {
+    return {QStringLiteral("El archivo ") + name +
+                QStringLiteral(" ya se encuentra registrado en el REF. ¿Desea sobreescribir sus "
+                               "datos?"),
+            QStringLiteral("Kestrin 1.0 - Aviso"), Icon::exclamation, Buttons::yesNo, Answer::no};
 }
 
 void clearSettings() {

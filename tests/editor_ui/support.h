@@ -39,6 +39,12 @@ void writeRef(const QString& path, const std::vector<ObjectRecord>& rows);
 
 void clearSettings();
 
+// From now on, storing a row of that name in `abrir` fails with the reason "disco lleno".
+void refuseInsertsOf(Catalogue& catalogue, const char* name);
+
+// The question before an object of that name is replaced.
+MessageRequest overwrite(const QString& name);
+
 class RecordingStarter final : public ProgramStarter {
 public:
     bool start(const Launch& launch) override {

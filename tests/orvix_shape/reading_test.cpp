@@ -200,21 +200,23 @@ TEST_F(Reading, ObjectStaysUsableAfterFailures) {
     EXPECT_EQ(stream(m), first);
 }
 
-TEST_F(Reading, LoadingEntersTheShapeFolder) {
+TEST_F(Reading, LoadingKeepsTheCurrentFolderAndRemembersTheShapes) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("route/shapes")));
     const QString path = write("route/shapes/a.s", textShape(kText));
+    const QString before = QDir::current().canonicalPath();
     orvix::sfModel m;
     m.setFileName(path);
-    EXPECT_EQ(QDir::current().canonicalPath(), QDir(dir.filePath("route/shapes")).canonicalPath());
+    EXPECT_EQ(m.info(), QString());
+    EXPECT_EQ(QDir::current().canonicalPath(), before);
     EXPECT_EQ(QDir(sfModelAccess::folder(m)).canonicalPath(),
               QDir(dir.filePath("route/shapes")).canonicalPath());
 
-    // A name without a folder is read where the process stands, and stays there.
+    // A name without a folder is read where the process stands.
     QDir::setCurrent(dir.path());
     write("b.s", textShape(kText));
     m.setFileName("b.s");
     EXPECT_EQ(m.info(), QString());
-    EXPECT_EQ(QDir::current().canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(QDir(sfModelAccess::folder(m)).canonicalPath(), QDir(dir.path()).canonicalPath());
 }
 
 } // namespace
