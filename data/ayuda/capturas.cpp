@@ -194,11 +194,11 @@ int main(int argc, char** argv) {
     kestrin::nuevoobjeto insert(window);
     insert.show();
     settle(100);
-    insert.Frame4->Text1->setText(QStringLiteral("granero.s"));
-    insert.Frame4->Combo3->setCurrentText(QStringLiteral("Static"));
-    insert.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
-    insert.Frame4->Text2->setText(QStringLiteral("Granero de madera"));
-    insert.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
+    insert.Frame4->archivo->setText(QStringLiteral("granero.s"));
+    insert.Frame4->tipo->setCurrentText(QStringLiteral("Static"));
+    insert.Frame4->clase->setCurrentText(QStringLiteral("Casas"));
+    insert.Frame4->descripcion->setText(QStringLiteral("Granero de madera"));
+    insert.Frame4->sombra->setCurrentText(QStringLiteral("Dinámica"));
     ok = shoot(insert, out, "insertar.png") && ok;
 
     kestrin::exportar exporting(window);
@@ -222,11 +222,11 @@ int main(int argc, char** argv) {
     kestrin::masivo mass(window);
     mass.show();
     mass.cambiarcarpeta(mass.carpeta());
-    mass.Frame4->Combo3->setCurrentText(QStringLiteral("Static"));
-    mass.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
-    mass.Frame4->Text2->setText(QStringLiteral("Casas del pueblo"));
-    mass.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
-    mass.Frame4->Check5->setChecked(true);
+    mass.Frame4->tipo->setCurrentText(QStringLiteral("Static"));
+    mass.Frame4->clase->setCurrentText(QStringLiteral("Casas"));
+    mass.Frame4->descripcion->setText(QStringLiteral("Casas del pueblo"));
+    mass.Frame4->sombra->setCurrentText(QStringLiteral("Dinámica"));
+    mass.Frame4->ocolisionable->setChecked(true);
     for (const char* name : {"granero.s", "HORREO.S", "molino.s"})
         for (QListWidgetItem* item :
              mass.List1->findItems(QLatin1StringView(name), Qt::MatchExactly))
