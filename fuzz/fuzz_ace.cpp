@@ -4,6 +4,7 @@
 // device: bit 0 the whole file (else the payload alone), bit 1 a device that needs sides
 // of powers of two, bit 2 16-bit textures, bit 3 a device without DXT1.
 
+#include "orvix/test_hooks.h"
 #include "shape/container.h"
 #include "texture/ace_image.h"
 #include "texture/ace_loader.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Large images only repeat the work of small ones, and slowly.
     if (std::size_t{h.width} * h.height > 256 * 256) return 0;
     static const auto device = orvix::Device::createHeadless();
-    orvix::AdapterInfo& adapter = device->adapter();
+    orvix::AdapterInfo& adapter = orvix::test_hooks::adapter(*device);
     const orvix::DWORD pow2 = orvix::D3DPTEXTURECAPS_POW2;
     adapter.caps.TextureCaps =
         (mode & 2) ? adapter.caps.TextureCaps | pow2 : adapter.caps.TextureCaps & ~pow2;

@@ -7,13 +7,18 @@
 #include "core/programstart.h"
 #include "core/record.h"
 #include "core/scripteddialogs.h"
+#include "ui/buscar.h"
 #include "ui/camposobjeto.h"
+#include "ui/clasesusadas.h"
 #include "ui/comparar.h"
 #include "ui/exportar.h"
+#include "ui/importar.h"
+#include "ui/masivo.h"
 #include "ui/nuevoobjeto.h"
 #include "ui/principal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -74,6 +79,32 @@ void settle(int ms) {
     QCoreApplication::processEvents();
 }
 
+// Another route's objects, to import from.
+std::vector<ObjectRecord> otherRoute() {
+    return {object("Static", "molino.s", "Industria", "Molino de agua", "Dynamic"),
+            object("Static", "granero.s", "Casas", "Granero de madera", "Dynamic"),
+            object("Static", "casa_roja.s", "Casas", "Casa roja", "Dynamic"),
+            object("Static", "farola.s", "Alumbrado", "Farola"),
+            object("Platform", "anden_40m.s", "Andenes", "Andén de 40 m"),
+            object("Static", "ermita.s", "Iglesias", "Ermita")};
+}
+
+bool writeRef(const QString& path, const std::vector<ObjectRecord>& rows) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(kestrin::refFileBytes(rows)) >= 0)
+        return true;
+    std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+void select(QListWidget* list, const char* name) {
+    for (QListWidgetItem* item : list->findItems(QString::fromUtf8(name), Qt::MatchExactly)) {
+        item->setSelected(true);
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
+    }
+}
+
 bool save(const QImage& image, const QDir& out, const char* name) {
     const QString path = out.filePath(QLatin1StringView(name));
     if (image.save(path)) {
@@ -82,6 +113,14 @@ bool save(const QImage& image, const QDir& out, const char* name) {
     }
     std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(path));
     return false;
+}
+
+// A dialog's picture once it has settled; the dialog is closed after.
+bool shoot(QWidget& dialog, const QDir& out, const char* name) {
+    settle(100);
+    const bool saved = save(dialog.grab().toImage(), out, name);
+    dialog.close();
+    return saved;
 }
 
 // Every menu of the bar, side by side, each under its own title.
@@ -137,12 +176,7 @@ int main(int argc, char** argv) {
     QFile::copy(source + QStringLiteral("/ruta/casa_roja.s"),
                 route.filePath(QStringLiteral("shapes/casa_roja.s")));
     const QString ref = route.filePath(QStringLiteral("Demo.ref"));
-    QFile file(ref);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kestrin::refFileBytes(demoRoute())) < 0) {
-        std::fprintf(stderr, "ayuda_capturas: cannot write %s\n", qPrintable(ref));
-        return 1;
-    }
-    file.close();
+    if (!writeRef(ref, demoRoute())) return 1;
 
     kestrin::ScriptedDialogs dialogs;
     kestrin::DetachedStarter starter;
@@ -160,14 +194,12 @@ int main(int argc, char** argv) {
     kestrin::nuevoobjeto insert(window);
     insert.show();
     settle(100);
-    insert.Frame4->Text1->setText(QStringLiteral("granero.s"));
-    insert.Frame4->Combo3->setCurrentText(QStringLiteral("Static"));
-    insert.Frame4->Combo1->setCurrentText(QStringLiteral("Casas"));
-    insert.Frame4->Text2->setText(QStringLiteral("Granero de madera"));
-    insert.Frame4->Combo2->setCurrentText(QStringLiteral("Dinámica"));
-    settle(100);
-    ok = save(insert.grab().toImage(), out, "insertar.png") && ok;
-    insert.close();
+    insert.Frame4->archivo->setText(QStringLiteral("granero.s"));
+    insert.Frame4->tipo->setCurrentText(QStringLiteral("Static"));
+    insert.Frame4->clase->setCurrentText(QStringLiteral("Casas"));
+    insert.Frame4->descripcion->setText(QStringLiteral("Granero de madera"));
+    insert.Frame4->sombra->setCurrentText(QStringLiteral("Dinámica"));
+    ok = shoot(insert, out, "insertar.png") && ok;
 
     kestrin::exportar exporting(window);
     exporting.show();
@@ -177,14 +209,53 @@ int main(int argc, char** argv) {
             item->setSelected(true);
             exporting.List1->scrollToItem(item);
         }
-    settle(100);
-    ok = save(exporting.grab().toImage(), out, "exportar.png") && ok;
-    exporting.close();
+    ok = shoot(exporting, out, "exportar.png") && ok;
 
     kestrin::comparar report(window); // only the house's shape is in the made-up route
     report.show();
-    settle(100);
-    ok = save(report.grab().toImage(), out, "comparar.png") && ok;
-    report.close();
+    ok = shoot(report, out, "comparar.png") && ok;
+
+    // A package of new shapes copied to the route: the mass insert lists them.
+    for (const char* name : {"granero.s", "molino.s", "farola.s", "ermita.s", "HORREO.S"})
+        QFile::copy(source + QStringLiteral("/ruta/casa_roja.s"),
+                    route.filePath(QStringLiteral("shapes/") + QLatin1StringView(name)));
+    kestrin::masivo mass(window);
+    mass.show();
+    mass.cambiarcarpeta(mass.carpeta());
+    mass.Frame4->tipo->setCurrentText(QStringLiteral("Static"));
+    mass.Frame4->clase->setCurrentText(QStringLiteral("Casas"));
+    mass.Frame4->descripcion->setText(QStringLiteral("Casas del pueblo"));
+    mass.Frame4->sombra->setCurrentText(QStringLiteral("Dinámica"));
+    mass.Frame4->ocolisionable->setChecked(true);
+    for (const char* name : {"granero.s", "HORREO.S", "molino.s"})
+        for (QListWidgetItem* item :
+             mass.List1->findItems(QLatin1StringView(name), Qt::MatchExactly))
+            item->setCheckState(Qt::Checked);
+    ok = shoot(mass, out, "masivo.png") && ok;
+
+    const QString other = route.filePath(QStringLiteral("Otra.ref"));
+    if (writeRef(other, otherRoute()) &&
+        kestrin::cargarref(*window.catalogo(), other + QStringLiteral("||preimp")).headerFound) {
+        kestrin::importar importing(window);
+        importing.show();
+        select(importing.List1, "ermita.s");
+        select(importing.List1, "molino.s");
+        ok = shoot(importing, out, "importar.png") && ok;
+    } else {
+        ok = false;
+    }
+
+    kestrin::buscar search(window);
+    search.show();
+    search.Text1->setText(QStringLiteral("cas*"));
+    search.buscarobjeto();
+    select(search.List1, "casa_roja.s");
+    ok = shoot(search, out, "buscar.png") && ok;
+
+    kestrin::clasesusadas classes(window);
+    classes.show();
+    select(classes.List1, "Vegetación");
+    select(classes.List2, "arbol_roble.s");
+    ok = shoot(classes, out, "clases.png") && ok;
     return ok ? 0 : 1;
 }

@@ -83,70 +83,73 @@ camposobjeto::camposobjeto(Uso uso, QWidget* parent) : QGroupBox(parent), uso_(u
 
     // Without a file box the fields move up a row, and the flags a little less.
     const int up = masivo ? 480 : 0, flagsUp = masivo ? 360 : 0;
-    Label1 = label(this, "Label1", QStringLiteral("Archivo:"), twips(240, 360, 705, 240));
-    Text1 = control<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
-    Text1->setReadOnly(!insertar);
+    archivoLabel = label(this, "Label1", QStringLiteral("Archivo:"), twips(240, 360, 705, 240));
+    archivo = control<QLineEdit>(this, "Text1", twips(1440, 360, insertar ? 2415 : 3375, 285));
+    archivo->setReadOnly(!insertar);
     if (masivo) {
-        Label1->hide();
-        Text1->hide();
+        archivoLabel->hide();
+        archivo->hide();
     }
     if (insertar || masivo) {
-        Picture1 = control<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
+        browseHolder = control<QWidget>(this, "Picture1", twips(3960, 240, 975, 495));
     }
     if (insertar) {
-        Command3 = control<QPushButton>(Picture1, "Command3", twips(0, 130, 855, 255));
-        Command3->setText(QStringLiteral("&Explorar"));
-        Command3->setAutoDefault(false); // Enter in a field browses nothing
+        browseButton = control<QPushButton>(browseHolder, "Command3", twips(0, 130, 855, 255));
+        browseButton->setText(QStringLiteral("&Explorar"));
+        browseButton->setAutoDefault(false); // Enter in a field browses nothing
     }
-    Label5 = label(this, "Label5", QStringLiteral("Tipo:"), twips(240, 840 - up, 450, 240));
-    Combo3 = list(this, "Combo3", twips(1440, 840 - up, 3375, 315));
-    Label2 = label(this, "Label2", QStringLiteral("Clase:"), twips(240, 1320 - up, 540, 240));
-    Combo1 = list(this, "Combo1", twips(1440, 1320 - up, 3375, 315), true);
-    Label3 =
+    tipoLabel = label(this, "Label5", QStringLiteral("Tipo:"), twips(240, 840 - up, 450, 240));
+    tipo = list(this, "Combo3", twips(1440, 840 - up, 3375, 315));
+    claseLabel = label(this, "Label2", QStringLiteral("Clase:"), twips(240, 1320 - up, 540, 240));
+    clase = list(this, "Combo1", twips(1440, 1320 - up, 3375, 315), true);
+    descripcionLabel =
         label(this, "Label3", QStringLiteral("Descripción:"), twips(240, 1800 - up, 1050, 240));
-    Text2 = control<QLineEdit>(this, "Text2", twips(1440, 1800 - up, 3375, 285));
-    Label4 = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280 - up, 750, 240));
-    Combo2 = list(this, "Combo2", twips(1440, 2280 - up, 3375, 315));
-    Label6 = label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760 - up, 945, 240));
-    Combo4 = list(this, "Combo4", twips(1440, 2760 - up, 3375, 315));
-    Label7 = label(this, "Label7", QStringLiteral("Surtidor:"), twips(240, 3240 - up, 765, 240));
-    Combo5 = list(this, "Combo5", twips(1440, 3240 - up, 3375, 315));
+    descripcion = control<QLineEdit>(this, "Text2", twips(1440, 1800 - up, 3375, 285));
+    sombraLabel = label(this, "Label4", QStringLiteral("Sombra:"), twips(240, 2280 - up, 750, 240));
+    sombra = list(this, "Combo2", twips(1440, 2280 - up, 3375, 315));
+    alineacionLabel =
+        label(this, "Label6", QStringLiteral("Alineación:"), twips(240, 2760 - up, 945, 240));
+    alineacion = list(this, "Combo4", twips(1440, 2760 - up, 3375, 315));
+    surtidorLabel =
+        label(this, "Label7", QStringLiteral("Surtidor:"), twips(240, 3240 - up, 765, 240));
+    surtidor = list(this, "Combo5", twips(1440, 3240 - up, 3375, 315));
 
     const bool dialog = insertar || masivo;
     const int left = dialog ? 1320 : 1200, right = dialog ? 2880 : 2760;
     const int top = 3720 - flagsUp;
-    Check1 = check(this, "Check1", QStringLiteral("Animación"), twips(left, top, 1455, 255));
-    Check2 = check(this, "Check2", QStringLiteral("NoDirLight"), twips(right, top, 1455, 255));
-    Check3 =
+    animacion = check(this, "Check1", QStringLiteral("Animación"), twips(left, top, 1455, 255));
+    nodirlight = check(this, "Check2", QStringLiteral("NoDirLight"), twips(right, top, 1455, 255));
+    storematrix =
         check(this, "Check3", QStringLiteral("StoreMatrix"), twips(left, top + 360, 1455, 255));
-    Check4 =
+    tunnelentrance =
         check(this, "Check4", QStringLiteral("TunnelEntrance"), twips(right, top + 360, 1455, 255));
-    Check5 = check(this, "Check5", QStringLiteral("Objeto Colindante"),
-                   dialog ? twips(1320, top + 720, 1815, 255) : twips(1800, 4440, 1695, 255));
+    ocolisionable =
+        check(this, "Check5", QStringLiteral("Objeto Colindante"),
+              dialog ? twips(1320, top + 720, 1815, 255) : twips(1800, 4440, 1695, 255));
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Text1, Text2, Combo1, Combo2, Combo3, Combo4, Combo5})
+    for (QWidget* w : std::initializer_list<QWidget*>{archivo, descripcion, clase, sombra, tipo,
+                                                      alineacion, surtidor})
         w->setFont(sansSerifBold());
 }
 
 void camposobjeto::llenarlistas() {
-    Combo5->clear();
-    Combo5->addItems(etiquetas::surtidores());
-    Combo2->clear();
-    Combo2->addItems(etiquetas::sombras());
-    Combo4->clear();
-    Combo4->addItems(etiquetas::alineaciones());
-    Combo3->clear();
-    Combo3->addItems(etiquetas::tipos());
-    for (QComboBox* box : {Combo2, Combo3, Combo4, Combo5})
+    surtidor->clear();
+    surtidor->addItems(etiquetas::surtidores());
+    sombra->clear();
+    sombra->addItems(etiquetas::sombras());
+    alineacion->clear();
+    alineacion->addItems(etiquetas::alineaciones());
+    tipo->clear();
+    tipo->addItems(etiquetas::tipos());
+    for (QComboBox* box : {sombra, tipo, alineacion, surtidor})
         box->setCurrentIndex(-1);
 }
 
 void camposobjeto::ponerclases(const QStringList& clases) {
-    Combo1->clear();
-    for (const QString& clase : clases)
-        if (!clase.isEmpty()) Combo1->addItem(clase);
-    Combo1->setCurrentIndex(-1);
+    clase->clear();
+    for (const QString& name : clases)
+        if (!name.isEmpty()) clase->addItem(name);
+    clase->setCurrentIndex(-1);
 }
 
 void camposobjeto::cargarinsercion(principal& owner) {
@@ -160,55 +163,54 @@ void camposobjeto::cargarinsercion(principal& owner) {
         }
     }
     ponerclases(clases);
-    Combo5->setEnabled(false);
-    connect(Combo3, &QComboBox::activated, this,
-            [this] { Combo5->setEnabled(Combo3->currentText() == u"PickUp"); });
+    surtidor->setEnabled(false);
+    connect(tipo, &QComboBox::activated, this,
+            [this] { surtidor->setEnabled(tipo->currentText() == u"PickUp"); });
 }
 
 void camposobjeto::mostrar(const ObjectRecord& row) {
-    Text2->setText(row.descripcion);
-    choose(Combo3, etiquetas::tipoEnLista(row.tipo));
+    descripcion->setText(row.descripcion);
+    choose(tipo, etiquetas::tipoEnLista(row.tipo));
     if (etiquetas::esSurtidor(row.tipo)) {
-        Combo5->setEnabled(true);
-        choose(Combo5, etiquetas::surtidorEtiqueta(row.surtidor));
+        surtidor->setEnabled(true);
+        choose(surtidor, etiquetas::surtidorEtiqueta(row.surtidor));
     } else {
-        choose(Combo5, QStringLiteral(" "));
-        Combo5->setEnabled(false);
+        choose(surtidor, QStringLiteral(" "));
+        surtidor->setEnabled(false);
     }
-    Combo1->setCurrentText(row.clase);
-    choose(Combo2, etiquetas::sombraEtiqueta(row.sombra));
-    choose(Combo4, etiquetas::alineacionEtiqueta(row.alineacion));
-    Check1->setChecked(etiquetas::marcado(row.animacion));
-    Check5->setChecked(etiquetas::marcado(row.ocolisionable));
-    Check2->setChecked(etiquetas::marcado(row.nodirlight));
-    Check3->setChecked(etiquetas::marcado(row.storematrix));
-    Check4->setChecked(etiquetas::marcado(row.tunnelentrance));
+    clase->setCurrentText(row.clase);
+    choose(sombra, etiquetas::sombraEtiqueta(row.sombra));
+    choose(alineacion, etiquetas::alineacionEtiqueta(row.alineacion));
+    animacion->setChecked(etiquetas::marcado(row.animacion));
+    ocolisionable->setChecked(etiquetas::marcado(row.ocolisionable));
+    nodirlight->setChecked(etiquetas::marcado(row.nodirlight));
+    storematrix->setChecked(etiquetas::marcado(row.storematrix));
+    tunnelentrance->setChecked(etiquetas::marcado(row.tunnelentrance));
 }
 
 std::optional<QString> camposobjeto::rechazo() const {
-    if (uso_ != Uso::masivo && Text1->text().isEmpty())
+    if (uso_ != Uso::masivo && archivo->text().isEmpty())
         return QStringLiteral("Debe especificar un archivo *.s");
-    if (Text2->text().isEmpty()) return QStringLiteral("Debe especificar una descripción");
-    if (Combo1->currentText().isEmpty()) return QStringLiteral("Debe especificar una clase");
-    if (Combo3->currentText().isEmpty())
-        return QStringLiteral("Debe especificar el tipo de objeto");
+    if (descripcion->text().isEmpty()) return QStringLiteral("Debe especificar una descripción");
+    if (clase->currentText().isEmpty()) return QStringLiteral("Debe especificar una clase");
+    if (tipo->currentText().isEmpty()) return QStringLiteral("Debe especificar el tipo de objeto");
     return std::nullopt;
 }
 
 ObjectRecord camposobjeto::valores() const {
     ObjectRecord r;
-    r.tipo = Combo3->currentText();
-    r.archivo = Text1->text();
-    r.clase = Combo1->currentText();
-    r.descripcion = Text2->text();
-    r.sombra = etiquetas::sombraToken(Combo2->currentText());
-    r.alineacion = etiquetas::alineacionToken(Combo4->currentText());
-    r.animacion = etiquetas::bandera(Check1->isChecked());
-    r.ocolisionable = etiquetas::bandera(Check5->isChecked());
-    r.nodirlight = etiquetas::bandera(Check2->isChecked());
-    r.storematrix = etiquetas::bandera(Check3->isChecked());
-    r.tunnelentrance = etiquetas::bandera(Check4->isChecked());
-    r.surtidor = etiquetas::surtidorToken(Combo5->currentText());
+    r.tipo = tipo->currentText();
+    r.archivo = archivo->text();
+    r.clase = clase->currentText();
+    r.descripcion = descripcion->text();
+    r.sombra = etiquetas::sombraToken(sombra->currentText());
+    r.alineacion = etiquetas::alineacionToken(alineacion->currentText());
+    r.animacion = etiquetas::bandera(animacion->isChecked());
+    r.ocolisionable = etiquetas::bandera(ocolisionable->isChecked());
+    r.nodirlight = etiquetas::bandera(nodirlight->isChecked());
+    r.storematrix = etiquetas::bandera(storematrix->isChecked());
+    r.tunnelentrance = etiquetas::bandera(tunnelentrance->isChecked());
+    r.surtidor = etiquetas::surtidorToken(surtidor->currentText());
     return r;
 }
 

@@ -38,7 +38,7 @@ public:
     // pickup list on for "PickUp" alone, its text kept either way.
     void cargarinsercion(principal& owner);
 
-    // Shows one catalogue row (not its file name: that is Text1's business).
+    // Shows one catalogue row (not its file name: that is the archivo box's business).
     void mostrar(const ObjectRecord& row);
 
     // The first refusal of the fields, in the order the user is told: file (but in the
@@ -47,13 +47,14 @@ public:
     // The row the fields stand for, labels turned into tokens.
     ObjectRecord valores() const;
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
-    QLineEdit *Text1, *Text2;
-    QComboBox *Combo1, *Combo2, *Combo3, *Combo4, *Combo5;
-    QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5;
+    QLabel *archivoLabel, *claseLabel, *descripcionLabel, *sombraLabel, *tipoLabel,
+        *alineacionLabel, *surtidorLabel;
+    QLineEdit *archivo, *descripcion;
+    QComboBox *clase, *sombra, *tipo, *alineacion, *surtidor;
+    QCheckBox *animacion, *nodirlight, *storematrix, *tunnelentrance, *ocolisionable;
     // Only in the insert dialog: the borderless holder of "&Explorar" beside the file box.
-    QWidget* Picture1 = nullptr;
-    QPushButton* Command3 = nullptr;
+    QWidget* browseHolder = nullptr;
+    QPushButton* browseButton = nullptr;
 
 private:
     Uso uso_;

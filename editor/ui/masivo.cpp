@@ -62,9 +62,11 @@ masivo::masivo(principal& owner) : QDialog(&owner), owner_(owner) {
     Command1 = button(this, "Command1", QStringLiteral("&Cancelar"), twips(3360, 4680, 1695, 375));
 
     const camposobjeto& f = *Frame4;
-    QWidget* order[] = {f.Combo2, f.Text2,  f.Combo1, f.Combo3,  f.Combo4, f.Combo5, f.Check1,
-                        f.Check2, f.Check3, f.Check4, f.Check5,  Dir1,     Drive1,   List1,
-                        File1,    Command1, Command2, select[1], select[0]};
+    QWidget* order[] = {
+        f.sombra,        f.descripcion, f.clase,      f.tipo,        f.alineacion,
+        f.surtidor,      f.animacion,   f.nodirlight, f.storematrix, f.tunnelentrance,
+        f.ocolisionable, Dir1,          Drive1,       List1,         File1,
+        Command1,        Command2,      select[1],    select[0]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

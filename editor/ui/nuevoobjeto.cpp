@@ -33,17 +33,18 @@ nuevoobjeto::nuevoobjeto(principal& owner) : QDialog(&owner), owner_(owner) {
     Command2->setAutoDefault(false);
 
     const camposobjeto& f = *Frame4;
-    QWidget* order[] = {f.Check5, f.Check4, f.Check3, f.Check2, f.Check1,
-                        f.Combo5, f.Combo4, f.Combo3, f.Combo1, f.Text2,
-                        f.Text1,  f.Combo2, Command1, Command2, f.Command3};
+    QWidget* order[] = {f.ocolisionable, f.tunnelentrance, f.storematrix, f.nodirlight,
+                        f.animacion,     f.surtidor,       f.alineacion,  f.tipo,
+                        f.clase,         f.descripcion,    f.archivo,     f.sombra,
+                        Command1,        Command2,         f.browseButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    f.Check5->setFocus();
+    f.ocolisionable->setFocus();
 
     // Load: the fixed lists, the classes in use (none in an empty catalogue), no pickup.
     Frame4->cargarinsercion(owner_);
 
-    connect(Frame4->Command3, &QPushButton::clicked, this, &nuevoobjeto::explorar);
+    connect(Frame4->browseButton, &QPushButton::clicked, this, &nuevoobjeto::explorar);
     connect(Command1, &QPushButton::clicked, this, &nuevoobjeto::insertar);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -53,7 +54,7 @@ void nuevoobjeto::explorar() {
     const std::optional<QString> chosen = owner_.dialogos().file(
         this, {FileRequest::Kind::open, QStringLiteral("Abrir"), orvix::resolveNoCase(shapes),
                QStringLiteral("Objetos 3D |*.s| Texturas |*.ace"), false, QString()});
-    if (chosen) Frame4->Text1->setText(QFileInfo(*chosen).fileName());
+    if (chosen) Frame4->archivo->setText(QFileInfo(*chosen).fileName());
 }
 
 void nuevoobjeto::insertar() {

@@ -89,8 +89,9 @@ void principal::crearcontroles() {
     Frame4->llenarlistas();
     Frame4->setEnabled(false);
     const camposobjeto& d = *Frame4;
-    QWidget* order[] = {d.Combo2, d.Text1,  d.Text2,  d.Combo1, d.Combo3, d.Combo4,
-                        d.Combo5, d.Check1, d.Check2, d.Check3, d.Check4, d.Check5};
+    QWidget* order[] = {d.sombra,     d.archivo,     d.descripcion,    d.clase,
+                        d.tipo,       d.alineacion,  d.surtidor,       d.animacion,
+                        d.nodirlight, d.storematrix, d.tunnelentrance, d.ocolisionable};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     row->addWidget(Frame4, 0, Qt::AlignTop);

@@ -88,7 +88,7 @@ void principal::sinseleccion() {
 }
 
 void principal::mostrardatos(const QString& archivo, const std::vector<ObjectRecord>& rows) {
-    Frame4->Text1->setText(archivo);
+    Frame4->archivo->setText(archivo);
     for (const ObjectRecord& row : rows) // with several rows of one name, the last one shows
         Frame4->mostrar(row);
 }

@@ -24,7 +24,7 @@ struct sfModel::Private {
 
     // The model built from the block stream, and how the whole of it is placed.
     model::ModelData model;
-    model::Mat4 mainMatrix = model::Mat4::identity();
+    D3DMATRIX mainMatrix = identityMatrix();
     std::shared_ptr<Device> d3dd;
     std::shared_ptr<Device> ownDevice; // for loads without a host device
     bool loadAceFiles = true;

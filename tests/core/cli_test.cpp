@@ -1,3 +1,4 @@
+#include "program_run.h"
 #include "testutil.h"
 
 #include <QLockFile>
@@ -7,27 +8,18 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+using kestrin::test::cli;
+using kestrin::test::ProgramRun;
 using kestrin::test::utf16File;
 
 namespace {
-
-struct CliRun {
-    int status;
-    QByteArray out, err;
-};
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KESTRIN_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 class CliTest : public ::testing::Test {
 protected:
@@ -51,7 +43,7 @@ TEST_F(CliTest, DumpPrintsOneJsonObjectPerRowInNameOrder) {
             u"Static (\r\n\tFileName ( z\u00E9.s )\r\n\tDescription ( \"a \\ \"q\" \t\" )\r\n)\r\n"
             u"Static (\r\n\tFileName ( A.s )\r\n\tClass no-parenthesis\r\n)\r\n"
             u"Hazard (\r\n\tFileName ( b.s )\r\n)\r\n")));
-    const CliRun r = cli({"dump", path});
+    const ProgramRun r = cli({"dump", path});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(
         r.out,
@@ -70,7 +62,7 @@ TEST_F(CliTest, DumpPrintsOneJsonObjectPerRowInNameOrder) {
 
 TEST_F(CliTest, ExitStatuses) {
     const QString noHeader = write("n.ref", "Static (\r\n)\r\n");
-    const CliRun missing = cli({"dump", noHeader});
+    const ProgramRun missing = cli({"dump", noHeader});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.out.isEmpty());
     EXPECT_FALSE(missing.err.isEmpty());
@@ -134,6 +126,19 @@ TEST_F(CliTest, SaveWritesWhatTheEditorWrites) {
     const QString noHeader = write("n.ref", "Static (\r\n)\r\n");
     EXPECT_EQ(cli({"save", noHeader, out}).status, 1);
     EXPECT_EQ(contents(), written);
+}
+
+// The runner the suites share: a program that hangs or crashes fails the test instead of
+// reading as a clean exit.
+TEST(ProgramRunner, HangsAndCrashesFailTheTest) {
+    using kestrin::test::runProgram;
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(runProgram("/bin/sleep", {"30"}, {.timeoutMs = 300}).status, -1),
+        "did not finish within 300 ms");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(runProgram("/bin/sh", {"-c", "kill -SEGV $$"}).status, -1),
+                            "crashed");
+    EXPECT_NONFATAL_FAILURE(runProgram("/no/such/program", {}), "could not start");
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "exit 3"}).status, 3);
 }
 
 // --- Hostile input and interruption -------------------------------------------------------
@@ -234,15 +239,14 @@ TEST_F(CliTest, InterruptedCommandsLeaveNoScratchFolder) {
     }
 
     // A reader that goes early ends the command by SIGPIPE.
-    QProcess shell;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp);
-    shell.setProcessEnvironment(env);
-    shell.start("/bin/sh",
-                {"-c", QStringLiteral("'%1' dump '%2' | head -1")
-                           .arg(QStringLiteral(KESTRIN_CLI), QString::fromStdString(ref))});
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    EXPECT_EQ(shell.readAllStandardOutput().count('\n'), 1);
+    kestrin::test::RunOptions inTmp;
+    inTmp.environment.insert("TMPDIR", tmp);
+    const ProgramRun shell = kestrin::test::runProgram(
+        "/bin/sh",
+        {"-c", QStringLiteral("'%1' dump '%2' | head -1")
+                   .arg(QStringLiteral(KESTRIN_CLI), QString::fromStdString(ref))},
+        inTmp);
+    EXPECT_EQ(shell.out.count('\n'), 1);
     EXPECT_TRUE(scratchFolders(tmp).isEmpty());
 
     // A command killed outright leaves its folder; the next command removes it, but not the

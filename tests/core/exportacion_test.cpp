@@ -5,9 +5,9 @@
 #include "core/comparacion.h"
 #include "core/exportacion.h"
 #include "core/refformat.h"
+#include "program_run.h"
 #include "testutil.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <unistd.h>
 
@@ -214,12 +214,10 @@ TEST_F(ReportSave, ARealReaderReadsIt) {
     if (unrtf.isEmpty()) GTEST_SKIP() << "unrtf is not installed";
     const QString path = dir.filePath("r.rtf");
     ASSERT_EQ(saveReport(path, report), std::nullopt);
-    QProcess p;
-    p.start(unrtf, {"--text", path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0);
+    const kestrin::test::ProgramRun run = kestrin::test::runProgram(unrtf, {"--text", path});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
     // Its plain text comes out in Windows-1252.
-    const QString text = ref::decode(p.readAllStandardOutput());
+    const QString text = ref::decode(run.out);
     for (const QString& line : reportText(report).split("\r\n"))
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
 }

@@ -1,26 +1,16 @@
 // kestrin-cli export and check, run as a user runs them.
 
 #include "model_fixtures.h"
+#include "program_run.h"
 #include "testutil.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
+using kestrin::test::cli;
+using kestrin::test::ProgramRun;
 using kestrin::test::utf16File;
 
 namespace {
-
-struct CliRun {
-    int status;
-    QByteArray out, err;
-};
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KESTRIN_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 const QByteArray header = "SIMISA@@@@@@@@@@JINX0r1t______\r\n\r\n";
 
@@ -70,7 +60,7 @@ TEST_F(RouteCli, ExportWritesTheMarkedBlocks) {
     EXPECT_EQ(cli({"export", "--overwrite", in, out, "a.s", "A.S"}).status, 0);
     EXPECT_EQ(read("out.ref"), header + a + a + "\r\n");
 
-    const CliRun unknown = cli({"export", in, path("new.ref"), "a.s", "zz.s"});
+    const ProgramRun unknown = cli({"export", in, path("new.ref"), "a.s", "zz.s"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_TRUE(unknown.err.contains("zz.s")) << unknown.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("new.ref")));
@@ -97,12 +87,13 @@ TEST_F(RouteCli, CheckPrintsTheReport) {
     const QString heading = " Kestrin 1.0 - Comparación\r\n Fecha: -\r\n Archivo: Ruta.ref\r\n";
     const QString closing = "\r\n Visite ";
 
-    const CliRun found = cli({"check", route({"casa.s", "ARBOL.ACE"})});
+    const ProgramRun found = cli({"check", route({"casa.s", "ARBOL.ACE"})});
     EXPECT_EQ(found.status, 0) << found.err.toStdString();
     EXPECT_EQ(withoutDate(found.out),
               (heading + "\r\n SE HAN ENCONTRADO TODOS LOS ARCHIVOS\r\n" + closing).toStdString());
 
-    const CliRun missing = cli({"check", route({"casa.s", "z.s", "arbol.ace", "b.ace", "z.s"})});
+    const ProgramRun missing =
+        cli({"check", route({"casa.s", "z.s", "arbol.ace", "b.ace", "z.s"})});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(withoutDate(missing.out),
               (heading +
@@ -126,7 +117,7 @@ TEST_F(RouteCli, DeepCheckLoadsShapesAndLooksForTheirTextures) {
     write("Ruta/shapes/A.ACE", ""); // beside the shape
     const QString ref = route({"good.s", "roto.s", "GOOD.S", "falta.s"});
 
-    const CliRun deep = cli({"check", "--deep", ref});
+    const ProgramRun deep = cli({"check", "--deep", ref});
     EXPECT_EQ(deep.status, 1);
     const QString text = QString::fromUtf8(deep.out);
     const QString section = "\r\n\r\n TEXTURAS NO ENCONTRADAS Y FORMAS QUE NO SE CARGAN:\r\n\r\n";
@@ -140,7 +131,7 @@ TEST_F(RouteCli, DeepCheckLoadsShapesAndLooksForTheirTextures) {
     // The route's textures folder is the second place looked in.
     write("Ruta/Textures/B.ace", "");
     QFile::remove(path("Ruta/shapes/roto.s"));
-    const CliRun clean = cli({"check", "--deep", route({"good.s"})});
+    const ProgramRun clean = cli({"check", "--deep", route({"good.s"})});
     EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
     EXPECT_TRUE(clean.out.endsWith("\r\n\r\n TODAS LAS FORMAS SE CARGAN Y SE HAN ENCONTRADO SUS "
                                    "TEXTURAS\r\n"));
@@ -155,7 +146,7 @@ TEST_F(RouteCli, DeepCheckOfRealShapes) {
     for (const char* name : {"DB1z_a1t10mStrt.s", "DK10f_A1tPnt5dLft_compressed.s"})
         ASSERT_TRUE(QFile::link(shapes + '/' + name, path("Ruta/shapes/") + name));
     write("Ruta/textures/db_rails1.ACE", "");
-    const CliRun r =
+    const ProgramRun r =
         cli({"check", "--deep", route({"db1z_a1t10mstrt.s", "DK10f_A1tPnt5dLft_compressed.s"})});
     EXPECT_EQ(r.status, 1);
     const QString text = QString::fromUtf8(r.out);

@@ -5,6 +5,7 @@
 #include "core/addresses.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
+#include "program_run.h"
 #include "support.h"
 #include "ui/systemdesktop.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -181,12 +181,10 @@ TEST_F(HelpEntries, GuideNamesEveryMenuEntry) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed; scripts/setup "
                                          "installs it";
-    QProcess reader;
-    reader.start(pdftotext,
-                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), guide, QStringLiteral("-")});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const kestrin::test::ProgramRun reader = kestrin::test::runProgram(
+        pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), guide, QStringLiteral("-")});
+    ASSERT_EQ(reader.status, 0) << reader.err.constData();
+    QString text = QString::fromUtf8(reader.out);
     text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     EXPECT_GT(text.size(), 20000) << "a guide, not a stub";
 

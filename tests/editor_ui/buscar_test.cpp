@@ -119,7 +119,7 @@ TEST_F(SearchDialog, EditShowsTheObjectInTheMainWindowAndCloses) {
     const QList<QListWidgetItem*> chosen = window->objetos->selectedItems();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0]->text(), u"deposito.s");
-    EXPECT_EQ(window->Frame4->Text1->text(), u"deposito.s");
+    EXPECT_EQ(window->Frame4->archivo->text(), u"deposito.s");
     EXPECT_TRUE(window->Frame4->isEnabled());
     EXPECT_TRUE(dialogs.messages.empty());
 }

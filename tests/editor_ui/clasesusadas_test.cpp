@@ -77,7 +77,7 @@ TEST_F(ClassesDialog, EditShowsTheObjectInTheMainWindow) {
     pick(dialog->List2, QStringLiteral("deposito.s"));
     click(dialog->Command1);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(window->Frame4->Text1->text(), u"deposito.s");
+    EXPECT_EQ(window->Frame4->archivo->text(), u"deposito.s");
     ASSERT_EQ(window->objetos->selectedItems().size(), 1);
     EXPECT_EQ(window->objetos->selectedItems()[0]->text(), u"deposito.s");
 }

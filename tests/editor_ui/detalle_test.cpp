@@ -33,17 +33,18 @@ protected:
     // What the panel shows, in one line per control.
     QStringList shown() {
         camposobjeto& c = f();
-        return {c.Text1->text(),
-                c.Combo3->currentText(),
-                c.Combo1->currentText(),
-                c.Text2->text(),
-                c.Combo2->currentText(),
-                c.Combo4->currentText(),
-                c.Combo5->currentText() + (c.Combo5->isEnabled() ? "" : " (off)"),
-                QString::number(c.Check1->isChecked()) + QString::number(c.Check2->isChecked()) +
-                    QString::number(c.Check3->isChecked()) +
-                    QString::number(c.Check4->isChecked()) +
-                    QString::number(c.Check5->isChecked())};
+        return {c.archivo->text(),
+                c.tipo->currentText(),
+                c.clase->currentText(),
+                c.descripcion->text(),
+                c.sombra->currentText(),
+                c.alineacion->currentText(),
+                c.surtidor->currentText() + (c.surtidor->isEnabled() ? "" : " (off)"),
+                QString::number(c.animacion->isChecked()) +
+                    QString::number(c.nodirlight->isChecked()) +
+                    QString::number(c.storematrix->isChecked()) +
+                    QString::number(c.tunnelentrance->isChecked()) +
+                    QString::number(c.ocolisionable->isChecked())};
     }
 };
 
@@ -80,34 +81,34 @@ TEST_F(DetailPanel, KeysShowTheEntryAndAClickOnItShowsItAgain) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->objetos->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(window->Frame4->isEnabled());
-    EXPECT_EQ(f().Text1->text(), QString());
+    EXPECT_EQ(f().archivo->text(), QString());
 
     clickRow(*window, QStringLiteral("apartadero.s"));
     QTest::keyClick(window->objetos, Qt::Key_Down);
-    EXPECT_EQ(f().Text1->text(), u"casa.s");
-    f().Text2->setText(QStringLiteral("a medio escribir"));
+    EXPECT_EQ(f().archivo->text(), u"casa.s");
+    f().descripcion->setText(QStringLiteral("a medio escribir"));
     clickRow(*window, QStringLiteral("casa.s")); // already the current entry
-    EXPECT_EQ(f().Text2->text(), u"Casa azul");
+    EXPECT_EQ(f().descripcion->text(), u"Casa azul");
 }
 
 TEST_F(DetailPanel, TabWalksTheFieldsInTheirOrder) {
     clickRow(*window, QStringLiteral("deposito.s")); // a pickup: its list takes the focus too
-    EXPECT_EQ(tabWalk(f().Combo2, 11),
+    EXPECT_EQ(tabWalk(f().sombra, 11),
               (QStringList{"Combo2", "Text1", "Text2", "Combo1", "Combo3", "Combo4", "Combo5",
                            "Check1", "Check2", "Check3", "Check4", "Check5"}));
 }
 
 TEST_F(DetailPanel, SavingWritesTokensToEveryRowOfTheName) {
     clickRow(*window, QStringLiteral("casa.s"));
-    choose(f().Combo2, QStringLiteral("Redonda"));
-    choose(f().Combo4, QStringLiteral("Ninguna"));
-    f().Combo1->setFocus();
-    f().Combo1->lineEdit()->selectAll();
-    QTest::keyClicks(f().Combo1, QStringLiteral("Casas Nuevas"));
-    f().Text2->selectAll();
-    QTest::keyClicks(f().Text2, QStringLiteral("   ")); // blanks pass
-    click(f().Check1);
-    click(f().Check3);
+    choose(f().sombra, QStringLiteral("Redonda"));
+    choose(f().alineacion, QStringLiteral("Ninguna"));
+    f().clase->setFocus();
+    f().clase->lineEdit()->selectAll();
+    QTest::keyClicks(f().clase, QStringLiteral("Casas Nuevas"));
+    f().descripcion->selectAll();
+    QTest::keyClicks(f().descripcion, QStringLiteral("   ")); // blanks pass
+    click(f().animacion);
+    click(f().storematrix);
     click(window->Command3);
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -122,8 +123,8 @@ TEST_F(DetailPanel, SavingWritesTokensToEveryRowOfTheName) {
 
     // A pickup keeps its list's entry; the type is written as the list spells it.
     clickRow(*window, QStringLiteral("deposito.s"));
-    choose(f().Combo5, QStringLiteral("Diesel"));
-    choose(f().Combo2, QStringLiteral(" "));
+    choose(f().surtidor, QStringLiteral("Diesel"));
+    choose(f().sombra, QStringLiteral(" "));
     click(window->Command3);
     const ObjectRecord depot = rowsNamed(QStringLiteral("deposito.s")).at(0);
     EXPECT_EQ(depot.tipo, u"PickUp");
@@ -139,19 +140,18 @@ TEST_F(DetailPanel, SavingRefusesEmptyFieldsInOrder) {
     clickRow(*window, QStringLiteral("casa.s"));
     const std::vector<ObjectRecord> before = rowsNamed(QStringLiteral("casa.s"));
     // All four emptied; each save names the first empty one, which is then filled.
-    f().Text1->clear();
-    f().Text2->clear();
-    f().Combo1->setEditText({});
-    f().Combo3->setCurrentIndex(-1);
+    f().archivo->clear();
+    f().descripcion->clear();
+    f().clase->setEditText({});
+    f().tipo->setCurrentIndex(-1);
     struct Case {
         const char* told;
         std::function<void(camposobjeto&)> fill;
     } cases[] = {
-        {"Debe especificar un archivo *.s", [](camposobjeto& c) { c.Text1->setText("casa.s"); }},
-        {"Debe especificar una descripción", [](camposobjeto& c) { c.Text2->setText(" "); }},
-        {"Debe especificar una clase", [](camposobjeto& c) { c.Combo1->setEditText("C"); }},
-        {"Debe especificar el tipo de objeto",
-         [](camposobjeto& c) { c.Combo3->setCurrentIndex(0); }},
+        {"Debe especificar un archivo *.s", [](camposobjeto& c) { c.archivo->setText("casa.s"); }},
+        {"Debe especificar una descripción", [](camposobjeto& c) { c.descripcion->setText(" "); }},
+        {"Debe especificar una clase", [](camposobjeto& c) { c.clase->setEditText("C"); }},
+        {"Debe especificar el tipo de objeto", [](camposobjeto& c) { c.tipo->setCurrentIndex(0); }},
     };
     for (const Case& c : cases) {
         dialogs.clearShown();
@@ -168,7 +168,7 @@ TEST_F(DetailPanel, SavingRefusesEmptyFieldsInOrder) {
 TEST_F(DetailPanel, StatementThatFailsLeavesTheRow) {
     clickRow(*window, QStringLiteral("casa.s"));
     const std::vector<ObjectRecord> before = rowsNamed(QStringLiteral("casa.s"));
-    f().Combo1->setEditText(QString(300, u'x')); // wider than the class column
+    f().clase->setEditText(QString(300, u'x')); // wider than the class column
     click(window->Command3);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, u"Kestrin 1.0 - Error");
@@ -203,9 +203,9 @@ TEST_F(DetailPanel, DeleteAsksAndRemovesEveryRowOfTheName) {
     EXPECT_EQ(window->barraestado->panel(3), u"3 objetos");
     // Nothing is selected now: the panel shows nothing, and its buttons have nothing to act
     // on.
-    EXPECT_EQ(f().Text1->text(), QString());
-    EXPECT_EQ(f().Text2->text(), QString());
-    EXPECT_EQ(f().Combo3->currentText(), QString());
+    EXPECT_EQ(f().archivo->text(), QString());
+    EXPECT_EQ(f().descripcion->text(), QString());
+    EXPECT_EQ(f().tipo->currentText(), QString());
     EXPECT_FALSE(window->Frame4->isEnabled());
     EXPECT_FALSE(window->Frame5->isEnabled());
     dialogs.clearShown();

@@ -67,12 +67,12 @@ protected:
         ASSERT_EQ(found.first()->checkState(), Qt::Checked);
     }
     void fill() {
-        choose(f().Combo3, QStringLiteral("Static"));
-        f().Combo1->setEditText(QStringLiteral("Rocas"));
-        f().Text2->setText(QStringLiteral("Piedra"));
-        choose(f().Combo2, QStringLiteral("Redonda"));
-        click(f().Check2);
-        click(f().Check5);
+        choose(f().tipo, QStringLiteral("Static"));
+        f().clase->setEditText(QStringLiteral("Rocas"));
+        f().descripcion->setText(QStringLiteral("Piedra"));
+        choose(f().sombra, QStringLiteral("Redonda"));
+        click(f().nodirlight);
+        click(f().ocolisionable);
     }
     ObjectRecord expected(const char* archivo) {
         ObjectRecord r = row("Static", archivo, "Rocas", "Piedra");
@@ -100,9 +100,9 @@ TEST_F(MassInsert, OpensAtTheLastShapeShownWithItsShapesAndTextures) {
     EXPECT_EQ(dialog->windowTitle(), u"Kestrin 1.0 - Agregar Objetos Masivamente");
     EXPECT_EQ(QDir(dialog->carpeta()).canonicalPath(), QDir(shapes).canonicalPath());
     EXPECT_EQ(files(), (QStringList{"b.s", "casa.s", "ROCK.S", "tree.ACE"}));
-    EXPECT_EQ(f().Combo1->count(), 4);
-    EXPECT_FALSE(f().Combo5->isEnabled());
-    EXPECT_FALSE(f().Text1->isVisible());
+    EXPECT_EQ(f().clase->count(), 4);
+    EXPECT_FALSE(f().surtidor->isEnabled());
+    EXPECT_FALSE(f().archivo->isVisible());
     EXPECT_EQ(cutCaptions(dialog->Frame4), QStringList());
 
     // Entering a subfolder from the folder list rebuilds the file list, nothing marked.
@@ -115,18 +115,18 @@ TEST_F(MassInsert, OpensAtTheLastShapeShownWithItsShapesAndTextures) {
     EXPECT_EQ(files(), QStringList{"Farola.s"});
 
     // Each selection of the type list switches the pickup list; its text stays.
-    choose(f().Combo3, QStringLiteral("PickUp"));
-    EXPECT_TRUE(f().Combo5->isEnabled());
-    choose(f().Combo5, QStringLiteral("Agua"));
-    choose(f().Combo3, QStringLiteral("Hazard"));
-    EXPECT_FALSE(f().Combo5->isEnabled());
-    EXPECT_EQ(f().Combo5->currentText(), u"Agua");
+    choose(f().tipo, QStringLiteral("PickUp"));
+    EXPECT_TRUE(f().surtidor->isEnabled());
+    choose(f().surtidor, QStringLiteral("Agua"));
+    choose(f().tipo, QStringLiteral("Hazard"));
+    EXPECT_FALSE(f().surtidor->isEnabled());
+    EXPECT_EQ(f().surtidor->currentText(), u"Agua");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(MassInsert, OpensOnAnEmptyCatalogueAtTheCurrentFolder) {
     open({});
-    EXPECT_EQ(f().Combo1->count(), 0);
+    EXPECT_EQ(f().clase->count(), 0);
     EXPECT_EQ(QDir(dialog->carpeta()).canonicalPath(), QDir::current().canonicalPath());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -139,10 +139,10 @@ TEST_F(MassInsert, ChecksFieldsInOrderButNeverTheFiles) {
         const char* told;
         std::function<void(camposobjeto&)> fill;
     } cases[] = {
-        {"Debe especificar una descripción", [](camposobjeto& c) { c.Text2->setText(" "); }},
-        {"Debe especificar una clase", [](camposobjeto& c) { c.Combo1->setEditText("C"); }},
+        {"Debe especificar una descripción", [](camposobjeto& c) { c.descripcion->setText(" "); }},
+        {"Debe especificar una clase", [](camposobjeto& c) { c.clase->setEditText("C"); }},
         {"Debe especificar el tipo de objeto",
-         [](camposobjeto& c) { choose(c.Combo3, QStringLiteral("Siding")); }},
+         [](camposobjeto& c) { choose(c.tipo, QStringLiteral("Siding")); }},
     };
     for (const Case& c : cases) {
         dialogs.clearShown();

@@ -41,14 +41,14 @@ protected:
     // The example of a new object: casa.s, Static, Casas, "Casa roja", Recta, Animación and
     // Objeto Colindante.
     void fillExample(const QString& name) {
-        QTest::keyClicks(f().Text1, name);
-        choose(f().Combo3, QStringLiteral("Static"));
-        f().Combo1->setFocus();
-        QTest::keyClicks(f().Combo1, QStringLiteral("Casas"));
-        QTest::keyClicks(f().Text2, QStringLiteral("Casa roja"));
-        choose(f().Combo2, QStringLiteral("Recta"));
-        click(f().Check1);
-        click(f().Check5);
+        QTest::keyClicks(f().archivo, name);
+        choose(f().tipo, QStringLiteral("Static"));
+        f().clase->setFocus();
+        QTest::keyClicks(f().clase, QStringLiteral("Casas"));
+        QTest::keyClicks(f().descripcion, QStringLiteral("Casa roja"));
+        choose(f().sombra, QStringLiteral("Recta"));
+        click(f().animacion);
+        click(f().ocolisionable);
     }
     void TearDown() override {
         dialog.reset();
@@ -63,32 +63,32 @@ const MessageRequest inserted{QStringLiteral("Objeto insertado correctamente."),
 TEST_F(InsertDialog, LoadsListsAndClassesButNoPickup) {
     open(sample());
     EXPECT_EQ(dialog->windowTitle(), u"Kestrin 1.0 - Insertar Objeto");
-    EXPECT_EQ(items(f().Combo5), (QStringList{" ", "Carbón", "Diesel", "Agua"}));
-    EXPECT_EQ(items(f().Combo2), (QStringList{" ", "Dinámica", "Recta", "Redonda"}));
-    EXPECT_EQ(items(f().Combo4), (QStringList{" ", "Ninguna", "Centrar"}));
-    EXPECT_EQ(items(f().Combo3).size(), 9);
-    EXPECT_EQ(items(f().Combo1), (QStringList{"Animales", "Casas", "Surtidores", "Varios"}));
-    for (QComboBox* box : {f().Combo2, f().Combo3, f().Combo4, f().Combo5})
+    EXPECT_EQ(items(f().surtidor), (QStringList{" ", "Carbón", "Diesel", "Agua"}));
+    EXPECT_EQ(items(f().sombra), (QStringList{" ", "Dinámica", "Recta", "Redonda"}));
+    EXPECT_EQ(items(f().alineacion), (QStringList{" ", "Ninguna", "Centrar"}));
+    EXPECT_EQ(items(f().tipo).size(), 9);
+    EXPECT_EQ(items(f().clase), (QStringList{"Animales", "Casas", "Surtidores", "Varios"}));
+    for (QComboBox* box : {f().sombra, f().tipo, f().alineacion, f().surtidor})
         EXPECT_EQ(box->currentIndex(), -1);
-    EXPECT_FALSE(f().Combo5->isEnabled());
-    EXPECT_FALSE(f().Text1->isReadOnly());
-    EXPECT_EQ(f().Command3->text(), u"&Explorar");
+    EXPECT_FALSE(f().surtidor->isEnabled());
+    EXPECT_FALSE(f().archivo->isReadOnly());
+    EXPECT_EQ(f().browseButton->text(), u"&Explorar");
     EXPECT_EQ(dialog->Command1->text(), u"&Insertar");
     EXPECT_EQ(dialog->Command2->text(), u"&Cancelar");
-    EXPECT_EQ(dialog->focusWidget(), f().Check5);
+    EXPECT_EQ(dialog->focusWidget(), f().ocolisionable);
 }
 
 TEST_F(InsertDialog, TabWalksTheFieldsAndEnterPressesNoButton) {
     open(sample());
     EXPECT_EQ(cutCaptions(dialog->Frame4), QStringList());
-    choose(f().Combo3, QStringLiteral("PickUp")); // so that the pickup list takes the focus
+    choose(f().tipo, QStringLiteral("PickUp")); // so that the pickup list takes the focus
     EXPECT_EQ(
-        tabWalk(f().Check5, 14),
+        tabWalk(f().ocolisionable, 14),
         (QStringList{"Check5", "Check4", "Check3", "Check2", "Check1", "Combo5", "Combo4", "Combo3",
                      "Combo1", "Text2", "Text1", "Combo2", "Command1", "Command2", "Command3"}));
     // Enter in a field neither browses nor inserts.
-    QTest::keyClicks(f().Text1, QStringLiteral("x.s"));
-    QTest::keyClick(f().Text1, Qt::Key_Return);
+    QTest::keyClicks(f().archivo, QStringLiteral("x.s"));
+    QTest::keyClick(f().archivo, Qt::Key_Return);
     EXPECT_TRUE(dialogs.files.empty());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialog->isVisible());
@@ -96,28 +96,28 @@ TEST_F(InsertDialog, TabWalksTheFieldsAndEnterPressesNoButton) {
 
 TEST_F(InsertDialog, OpensOnAnEmptyCatalogue) {
     open({});
-    EXPECT_TRUE(items(f().Combo1).isEmpty());
+    EXPECT_TRUE(items(f().clase).isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(InsertDialog, OnlyPickUpEnablesThePickupList) {
     open(sample());
-    choose(f().Combo3, QStringLiteral("PickUp"));
-    EXPECT_TRUE(f().Combo5->isEnabled());
-    choose(f().Combo5, QStringLiteral("Agua"));
-    choose(f().Combo3, QStringLiteral("Static"));
-    EXPECT_FALSE(f().Combo5->isEnabled());
-    EXPECT_EQ(f().Combo5->currentText(), u"Agua"); // kept, and written as chosen
+    choose(f().tipo, QStringLiteral("PickUp"));
+    EXPECT_TRUE(f().surtidor->isEnabled());
+    choose(f().surtidor, QStringLiteral("Agua"));
+    choose(f().tipo, QStringLiteral("Static"));
+    EXPECT_FALSE(f().surtidor->isEnabled());
+    EXPECT_EQ(f().surtidor->currentText(), u"Agua"); // kept, and written as chosen
 }
 
 TEST_F(InsertDialog, BrowsePutsTheBareFileName) {
     open(sample());
-    QTest::keyClicks(f().Text1, QStringLiteral("escrito.s"));
+    QTest::keyClicks(f().archivo, QStringLiteral("escrito.s"));
     dialogs.chooseFile(std::nullopt).chooseFile(QStringLiteral("/otra/carpeta/Farola.s"));
-    click(f().Command3);
-    EXPECT_EQ(f().Text1->text(), u"escrito.s");
-    click(f().Command3);
-    EXPECT_EQ(f().Text1->text(), u"Farola.s");
+    click(f().browseButton);
+    EXPECT_EQ(f().archivo->text(), u"escrito.s");
+    click(f().browseButton);
+    EXPECT_EQ(f().archivo->text(), u"Farola.s");
     ASSERT_EQ(dialogs.files.size(), 2u);
     EXPECT_EQ(dialogs.files[0].startFolder, window->carpetaref() + QStringLiteral("shapes/"));
     EXPECT_EQ(dialogs.files[0].filter, u"Objetos 3D |*.s| Texturas |*.ace");
@@ -131,11 +131,11 @@ TEST_F(InsertDialog, ChecksFieldsInOrderAndKeepsTheDialog) {
         const char* told;
         std::function<void(camposobjeto&)> fill;
     } cases[] = {
-        {"Debe especificar un archivo *.s", [](camposobjeto& c) { c.Text1->setText("n.s"); }},
-        {"Debe especificar una descripción", [](camposobjeto& c) { c.Text2->setText("  "); }},
-        {"Debe especificar una clase", [](camposobjeto& c) { c.Combo1->setEditText("Nueva"); }},
+        {"Debe especificar un archivo *.s", [](camposobjeto& c) { c.archivo->setText("n.s"); }},
+        {"Debe especificar una descripción", [](camposobjeto& c) { c.descripcion->setText("  "); }},
+        {"Debe especificar una clase", [](camposobjeto& c) { c.clase->setEditText("Nueva"); }},
         {"Debe especificar el tipo de objeto",
-         [](camposobjeto& c) { choose(c.Combo3, QStringLiteral("Hazard")); }},
+         [](camposobjeto& c) { choose(c.tipo, QStringLiteral("Hazard")); }},
     };
     for (const Case& c : cases) {
         dialogs.clearShown();
@@ -194,7 +194,7 @@ TEST_F(InsertDialog, ExistingNameAsksBeforeReplacingAllItsRows) {
 TEST_F(InsertDialog, FailedInsertKeepsTheOldRows) {
     open(sample());
     fillExample(QStringLiteral("casa.s"));
-    f().Combo1->setEditText(QString(300, u'c')); // too wide for the class column
+    f().clase->setEditText(QString(300, u'c')); // too wide for the class column
     dialogs.answer(Answer::yes);
     click(dialog->Command1);
     ASSERT_EQ(dialogs.messages.size(), 2u);

@@ -137,10 +137,10 @@ TEST_F(MainWindow, StartsWithNoFileOpen) {
             all.append(box->itemText(i));
         return all;
     };
-    EXPECT_EQ(items(w.Frame4->Combo5), (QStringList{" ", "Carbón", "Diesel", "Agua"}));
-    EXPECT_EQ(items(w.Frame4->Combo2), (QStringList{" ", "Dinámica", "Recta", "Redonda"}));
-    EXPECT_EQ(items(w.Frame4->Combo4), (QStringList{" ", "Ninguna", "Centrar"}));
-    EXPECT_EQ(items(w.Frame4->Combo3),
+    EXPECT_EQ(items(w.Frame4->surtidor), (QStringList{" ", "Carbón", "Diesel", "Agua"}));
+    EXPECT_EQ(items(w.Frame4->sombra), (QStringList{" ", "Dinámica", "Recta", "Redonda"}));
+    EXPECT_EQ(items(w.Frame4->alineacion), (QStringList{" ", "Ninguna", "Centrar"}));
+    EXPECT_EQ(items(w.Frame4->tipo),
               (QStringList{"Carspawner", "Dyntrack", "Hazard", "LevelCr", "PickUp", "Platform",
                            "Siding", "Static", "Transfer"}));
     EXPECT_EQ(w.Command3->text(), u"&Guardar Cambios");
@@ -160,9 +160,9 @@ TEST_F(MainWindow, StartsWithNoFileOpen) {
         tips.append(w.barraestado->findChild<QWidget*>(panel)->toolTip());
     EXPECT_EQ(tips,
               (QStringList{"ruta archivo REF cargado", "numero de lineas", "numero objetos"}));
-    EXPECT_EQ(w.Frame4->Label3->font().pointSizeF(), 9.75);
-    EXPECT_EQ(w.Frame4->Combo2->font().pointSizeF(), 8.25);
-    EXPECT_TRUE(w.Frame4->Text2->font().bold());
+    EXPECT_EQ(w.Frame4->descripcionLabel->font().pointSizeF(), 9.75);
+    EXPECT_EQ(w.Frame4->sombra->font().pointSizeF(), 8.25);
+    EXPECT_TRUE(w.Frame4->descripcion->font().bold());
     EXPECT_EQ(cutCaptions(w.Frame4), QStringList());
 }
 
@@ -192,8 +192,8 @@ TEST_F(MainWindow, OpenFillsListStatusAndMenus) {
     EXPECT_EQ(listed(), (QStringList{"apartadero.s", "casa.s", "casa.s", "deposito.s", "Zorro.s"}));
     EXPECT_EQ(w.barraestado->panel(3), u"5 objetos");
     QStringList clases;
-    for (int i = 0; i < w.Frame4->Combo1->count(); ++i)
-        clases.append(w.Frame4->Combo1->itemText(i));
+    for (int i = 0; i < w.Frame4->clase->count(); ++i)
+        clases.append(w.Frame4->clase->itemText(i));
     EXPECT_EQ(clases, (QStringList{"Animales", "Casas", "Surtidores", "Varios"}));
     EXPECT_TRUE(menusEnabled(w));
     EXPECT_EQ(w.progreso->value(), 0);

@@ -93,8 +93,8 @@ TEST_F(Preview, SelectionDrawsTheShapeAndNothingSelectedDrawsNothing) {
     // A shape that cannot be read draws nothing and leaves the panel to show the row.
     clickRow(*window, QStringLiteral("missing.s"));
     EXPECT_TRUE(drawnBox(*window).isEmpty());
-    EXPECT_EQ(window->Frame4->Text1->text(), u"missing.s");
-    EXPECT_EQ(window->Frame4->Combo1->currentText(), u"Clase");
+    EXPECT_EQ(window->Frame4->archivo->text(), u"missing.s");
+    EXPECT_EQ(window->Frame4->clase->currentText(), u"Clase");
 
     // Deleted: the list is refilled with nothing selected, and neither the panel nor the
     // preview shows the object any longer.
@@ -103,7 +103,7 @@ TEST_F(Preview, SelectionDrawsTheShapeAndNothingSelectedDrawsNothing) {
     click(window->Command2);
     EXPECT_TRUE(drawnBox(*window).isEmpty());
     EXPECT_EQ(visor(*window).modelo(), nullptr);
-    EXPECT_EQ(window->Frame4->Text1->text(), QString());
+    EXPECT_EQ(window->Frame4->archivo->text(), QString());
 }
 
 // The framing holds the whole view sphere in viewports of every shape, looking down on it
@@ -304,11 +304,11 @@ TEST_F(Preview, AKeyBurstLeavesListPanelAndPreviewOnTheSameRow) {
     EXPECT_EQ(highlighted, u"obj09.s");
     ASSERT_EQ(window->objetos->selectedItems().size(), 1);
     EXPECT_EQ(window->objetos->selectedItems().first()->text(), highlighted);
-    EXPECT_EQ(window->Frame4->Text1->text(), highlighted);
+    EXPECT_EQ(window->Frame4->archivo->text(), highlighted);
     EXPECT_EQ(visor(*window).modelo()->fileName(), window->rutaforma(highlighted));
 
     // And the panel's button acts on that row.
-    choose(window->Frame4->Combo3, QStringLiteral("Hazard"));
+    choose(window->Frame4->tipo, QStringLiteral("Hazard"));
     click(window->Command3);
     EXPECT_EQ(rowsNamed(highlighted).front().tipo, u"Hazard");
     EXPECT_EQ(rowsNamed(QStringLiteral("obj00.s")).front().tipo, u"Static");

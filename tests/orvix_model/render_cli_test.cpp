@@ -3,25 +3,22 @@
 
 #include "ace_fixtures.h"
 #include "model_fixtures.h"
+#include "program_run.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
+// The exit status, and what was said on standard error when `err` is given.
 int cli(const QStringList& args, QByteArray* err = nullptr, const QString& workDir = {},
         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(KESTRIN_CLI), args);
-    p.waitForFinished(60000);
-    if (err) *err = p.readAllStandardError();
-    return p.exitCode();
+    const kestrin::test::ProgramRun run = kestrin::test::cli(args, {workDir, env});
+    if (err) *err = run.err;
+    return run.status;
 }
 
 TEST(Render, ShapeWithItsTexturesFromTheRoute) {

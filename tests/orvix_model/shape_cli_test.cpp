@@ -1,29 +1,20 @@
 // kestrin-cli shape-info: one JSON object per shape, and the exit status of the load.
 
 #include "model_fixtures.h"
+#include "program_run.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QByteArray out, err;
-};
+using kestrin::test::cli;
+using kestrin::test::ProgramRun;
 
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KESTRIN_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QJsonObject json(const CliRun& r) {
+QJsonObject json(const ProgramRun& r) {
     QJsonParseError e;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &e);
     EXPECT_EQ(e.error, QJsonParseError::NoError) << r.out.constData();
@@ -39,7 +30,7 @@ TEST(ShapeInfo, ReportsTheModel) {
     shape.tail = fixtures::animations(8, "anim_node MAIN ( controllers ( 0 ) )", 1);
     const QString path = dir.filePath("shapes/a.s");
     ASSERT_TRUE(fixtures::writeFile(path, shape.file()));
-    const CliRun r = cli({"shape-info", path});
+    const ProgramRun r = cli({"shape-info", path});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     const QJsonObject o = json(r);
     EXPECT_EQ(o["info"].toString(), "");
@@ -63,7 +54,7 @@ TEST(ShapeInfo, ReportsTheModel) {
     const fixtures::Bytes file = shape.file();
     ASSERT_TRUE(fixtures::writeFile(
         packed, fixtures::compressedShape(fixtures::Bytes(file.begin() + 16, file.end()))));
-    const CliRun again = cli({"shape-info", packed});
+    const ProgramRun again = cli({"shape-info", packed});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, r.out);
 }
@@ -91,7 +82,7 @@ TEST(ShapeInfo, FailedLoadsAndUsage) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CliRun r = cli(row.args);
+        const ProgramRun r = cli(row.args);
         EXPECT_EQ(r.status, row.status);
         const QJsonObject o = json(r);
         EXPECT_EQ(o["info"].toString(), row.info);

@@ -4,6 +4,7 @@
 #include "ace_fixtures.h"
 #include "model_fixtures.h"
 #include "orvix/pathcase.h"
+#include "orvix/test_hooks.h"
 #include "sfModel_p.h"
 #include "texture/ace_image.h"
 #include "texture/ace_loader.h"
@@ -151,8 +152,9 @@ TEST(AceDevice, FormatsSizesAndLevels) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto device = Device::createHeadless();
-        if (row.pow2) device->adapter().caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
-        device->adapter().dxt1 = row.dxt1Device;
+        AdapterInfo& adapter = test_hooks::adapter(*device);
+        if (row.pow2) adapter.caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
+        adapter.dxt1 = row.dxt1Device;
         const auto image = texture::decodeAce(fixtures::acePayload(row.layout));
         ASSERT_TRUE(image);
         const TexturePtr t = texture::createTexture(*device, *image, row.force16);

@@ -1,6 +1,7 @@
 // The canvas and its scene drawn under Mesa: clear colour, daylight on a lit quad, fog,
 // the sky, and the lost device.
 #include "orvix/sfCanvas.h"
+#include "orvix/test_hooks.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -201,7 +202,7 @@ TEST(CanvasFullScreen, CoversTheScreenAtTheDesktopSizeAndComesBackToItsPlace) {
     host.resize(300, 200);
     auto* canvas = new sfCanvas(&host);
     canvas->setGeometry(10, 10, 200, 150);
-    canvas->d3d().adapter().glAvailable = false;
+    test_hooks::adapter(test_hooks::direct3d(*canvas)).glAvailable = false;
     host.show();
     canvas->Startup();
     ASSERT_TRUE(canvas->OK());
@@ -209,7 +210,8 @@ TEST(CanvasFullScreen, CoversTheScreenAtTheDesktopSizeAndComesBackToItsPlace) {
     canvas->tripleBuffer = true;
     int width = 0, height = 0;
     ASSERT_TRUE(canvas->FullScreen(width, height));
-    const D3DDISPLAYMODE& desktop = canvas->d3d().adapter().displayMode;
+    D3DDISPLAYMODE desktop;
+    canvas->d3d().GetAdapterDisplayMode(0, desktop);
     EXPECT_EQ(QSize(width, height), QSize(int(desktop.Width), int(desktop.Height)));
     EXPECT_FALSE(canvas->isWindowed());
     EXPECT_TRUE(canvas->isWindow());
@@ -220,8 +222,7 @@ TEST(CanvasFullScreen, CoversTheScreenAtTheDesktopSizeAndComesBackToItsPlace) {
     EXPECT_EQ(canvas->d3dd()->backBufferSize(), QSize(width, height));
 
     // Out of video memory: one more try with a single back buffer.
-    canvas->d3d().adapter().failCreate = D3DERR_OUTOFVIDEOMEMORY;
-    canvas->d3d().adapter().failCreateCount = 1;
+    test_hooks::failDeviceCreations(test_hooks::direct3d(*canvas), D3DERR_OUTOFVIDEOMEMORY, 1);
     width = 640;
     height = 480;
     ASSERT_TRUE(canvas->FullScreen(width, height));

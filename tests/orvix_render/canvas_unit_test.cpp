@@ -1,6 +1,7 @@
 // The canvas without pixels: its device runs without GL, so only the numbers are looked
 // at: daylight, projection, the property store and the mouse gesture.
 #include "orvix/sfCanvas.h"
+#include "orvix/test_hooks.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -16,7 +17,7 @@ namespace {
 std::unique_ptr<sfCanvas> headlessCanvas(int width = 400, int height = 300) {
     auto canvas = std::make_unique<sfCanvas>();
     canvas->resize(width, height);
-    canvas->d3d().adapter().glAvailable = false;
+    test_hooks::adapter(test_hooks::direct3d(*canvas)).glAvailable = false;
     canvas->Startup();
     canvas->initDefaults();
     return canvas;
@@ -69,9 +70,42 @@ TEST(CanvasDaylight, SunSpriteSitsWhereTheLightComesFrom) {
     EXPECT_NEAR(canvas->sunPosition().x(), 200.0, 0.01);
     EXPECT_NEAR(canvas->sunPosition().y(), 150.0, 0.01);
     EXPECT_EQ(canvas->sunColor(), 0xFFFFFFFFu);
-    // Looking straight down the sun is behind the camera and stays off screen.
+    // Looking straight down the sun is behind the camera and stays off screen; looking
+    // level it lies in the camera's plane (w 0), where it has no place on screen either.
     canvas->setCamera(0, 0, 0, 0, -100, 0, 0, 0, 1);
     EXPECT_LT(canvas->sunPosition().x(), -canvas->sunSize());
+    canvas->setCamera(0, 0, 0, 100, 0, 0, 0, 1, 0);
+    EXPECT_LT(canvas->sunPosition().x(), -canvas->sunSize());
+    EXPECT_LT(canvas->sunPosition().y(), -canvas->sunSize());
+}
+
+TEST(D3DXMatrices, TransformCoordDividesByW) {
+    D3DMATRIX translate = identityMatrix();
+    translate.m[3][0] = 5;
+    D3DMATRIX projective = identityMatrix(); // w = z
+    projective.m[2][3] = 1;
+    projective.m[3][3] = 0;
+    struct Row {
+        const char* name;
+        D3DVECTOR v;
+        D3DMATRIX m;
+        D3DVECTOR expected;
+    } rows[] = {
+        {"affine", {1, 2, 3}, translate, {6, 2, 3}},
+        {"w 2", {2, 4, 2}, projective, {1, 2, 1}},
+        {"w -1", {2, 4, -1}, projective, {-2, -4, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const D3DVECTOR p = D3DXVec3TransformCoord(row.v, row.m);
+        EXPECT_FLOAT_EQ(p.x, row.expected.x);
+        EXPECT_FLOAT_EQ(p.y, row.expected.y);
+        EXPECT_FLOAT_EQ(p.z, row.expected.z);
+    }
+    // A w of 0 is a point at infinity, not the undivided point.
+    const D3DVECTOR atInfinity = D3DXVec3TransformCoord({1, 2, 0}, projective);
+    EXPECT_FALSE(std::isfinite(atInfinity.x));
+    EXPECT_FALSE(std::isfinite(atInfinity.y));
 }
 
 TEST(CanvasProjection, AspectArgumentIsHeightOverWidth) {

@@ -6,6 +6,7 @@
 #include "orvix/orvix.h"
 #include "orvix/sfCanvas.h"
 #include "orvix/sfParticle.h"
+#include "orvix/test_hooks.h"
 #include "scripted_desktop.h"
 #include "touch.h"
 
@@ -32,9 +33,9 @@ namespace {
 
 static_assert(std::is_empty_v<sfParticle>);
 
-// The hardware the canvas answers for (the device's test hook, in one place).
+// The hardware the canvas answers for.
 AdapterInfo& adapterOf(sfCanvas& canvas) {
-    return canvas.d3d().adapter();
+    return test_hooks::adapter(test_hooks::direct3d(canvas));
 }
 
 std::unique_ptr<sfCanvas> headlessCanvas() {

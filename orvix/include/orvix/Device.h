@@ -29,6 +29,9 @@ namespace orvix {
 namespace detail {
 struct GlState;
 }
+namespace test_hooks {
+struct Access; // the library's own tests reach into devices through it
+}
 
 // A device object kept in the managed pool: the bytes live in memory and the GL copy is
 // rebuilt from them whenever it is missing or stale.
@@ -122,19 +125,28 @@ using IndexBufferPtr = std::shared_ptr<IndexBuffer>;
 using TexturePtr = std::shared_ptr<Texture>;
 
 // What the adapter offers; the device answers capability and format questions from it.
-// Tests change it to walk the paths of hosts with other hardware.
 struct AdapterInfo {
     D3DCAPS8 caps;
     D3DDISPLAYMODE displayMode;
-    bool multiSample2 = true;    // 2-sample multisampling for the back buffer
-    bool depth16 = true;         // a D16 depth-stencil surface
-    bool dxt1 = true;            // DXT1 textures
-    bool glAvailable = true;     // false: devices run without a GL context
-    HRESULT failCreate = D3D_OK; // make the next device creations fail with this code
-    int failCreateCount = 0;     // ... this many times
-    HRESULT failReset = D3D_OK;  // make the next resets fail with this code
-    int failResetCount = 0;
+    bool multiSample2 = true; // 2-sample multisampling for the back buffer
+    bool depth16 = true;      // a D16 depth-stencil surface
+    bool dxt1 = true;         // DXT1 textures
+    bool glAvailable = true;  // false: devices run without a GL context
 };
+
+namespace detail {
+// A failure a test asks for (through test_hooks): the next `count` calls fail with `error`.
+struct InjectedFailure {
+    HRESULT error = D3D_OK;
+    int count = 0;
+    // True, using one up, when the call is to fail.
+    bool strikes() {
+        if (count <= 0) return false;
+        --count;
+        return true;
+    }
+};
+} // namespace detail
 
 class Device;
 
@@ -162,11 +174,11 @@ public:
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, PresentTarget* target, DWORD behaviour,
                          D3DPRESENT_PARAMETERS& params, std::shared_ptr<Device>& device);
 
-    AdapterInfo& adapter() { return adapter_; }
-    const AdapterInfo& adapter() const { return adapter_; }
-
 private:
+    friend class Device;
+    friend struct test_hooks::Access;
     AdapterInfo adapter_;
+    detail::InjectedFailure failCreate_;
 };
 
 // The DirectX root object: it only makes Direct3D objects.
@@ -181,10 +193,8 @@ public:
 
     // A device with its own offscreen framebuffer; falls back to a headless one when no GL
     // context can be made.
-    static std::shared_ptr<Device> createOffscreen(int width, int height,
-                                                   const AdapterInfo& adapter = {});
-    static std::shared_ptr<Device> createHeadless(int width = 0, int height = 0,
-                                                  const AdapterInfo& adapter = {});
+    static std::shared_ptr<Device> createOffscreen(int width, int height);
+    static std::shared_ptr<Device> createHeadless(int width = 0, int height = 0);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -250,12 +260,10 @@ public:
     HRESULT GetDeviceCaps(D3DCAPS8& caps) const;
     HRESULT GetDisplayMode(D3DDISPLAYMODE& mode) const;
     // The adapter's format answers, from this device's own copy of what the adapter offers
-    // (so a test that changes adapter() is heard by everything drawing on the device).
+    // (so a test that changes it is heard by everything drawing on the device).
     HRESULT CheckDeviceFormat(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) const;
     HRESULT CheckDeviceMultiSampleType(D3DFORMAT format, bool windowed,
                                        D3DMULTISAMPLE_TYPE type) const;
-    const AdapterInfo& adapter() const;
-    AdapterInfo& adapter(); // tests change capabilities through this
     D3DPRESENT_PARAMETERS presentParameters() const;
     QSize backBufferSize() const;
     DWORD behaviourFlags() const;
@@ -267,6 +275,10 @@ public:
     // The GL texture holding the last presented frame, in the context shared with the
     // present target (0 without one).
     unsigned frontTexture() const;
+    // Copies the last presented frame, scaled to `size`, into `framebuffer` of the current
+    // GL context. False, leaving the framebuffer alone, when that context does not share
+    // the device's textures: the frame then travels through readFrontBuffer.
+    bool blitFrontBuffer(unsigned framebuffer, QSize size) const;
     QOpenGLContext* context() const;
 
     // Lost-device signalling by the present target: lost while its window cannot show
@@ -277,10 +289,12 @@ public:
     // and resets no longer ask it for anything.
     void forgetTarget();
 
-    struct ORVIX_LOCAL Impl;
-
 private:
+    struct ORVIX_LOCAL Impl;
     friend class Direct3D;
+    friend struct test_hooks::Access;
+    // A device of its own for hosts without a canvas: a depth buffer, the adapter's defaults.
+    static std::shared_ptr<Device> createWithoutTarget(int width, int height, bool gl);
     explicit Device(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };

@@ -103,7 +103,7 @@ public:
     bool isWindowed() const { return isWindowed_; }
     std::int32_t hwnd() const;
     const DirectX8& dx() const { return dx_; }
-    Direct3D& d3d() const { return *d3d_; }
+    const Direct3D& d3d() const { return *d3d_; }
     const std::shared_ptr<Device>& d3dd() const { return device_; }
 
     // ---- methods ----
@@ -292,8 +292,6 @@ private:
 
     // Showing frames.
     QImage frontImage_;
-    unsigned readFbo_ = 0;
-    QOpenGLContext* readFboContext_ = nullptr;
 };
 
 } // namespace orvix

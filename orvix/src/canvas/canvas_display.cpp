@@ -1,7 +1,7 @@
 // Showing the device's frames in the widget.
 #include "orvix/sfCanvas.h"
 
-#include <QOpenGLExtraFunctions>
+#include <QOpenGLContext>
 #include <QPainter>
 
 namespace orvix {
@@ -26,31 +26,13 @@ void sfCanvas::framePresented(Device& device) {
 }
 
 void sfCanvas::paintGL() {
-    auto* f = context()->extraFunctions();
-    const QSize target = size() * devicePixelRatio();
-    if (device_ && device_->frontTexture() && frontImage_.isNull() &&
-        QOpenGLContext::areSharing(context(), device_->context())) {
-        if (readFboContext_ != context()) {
-            readFbo_ = 0; // the old context took its framebuffer with it
-            readFboContext_ = context();
-        }
-        if (!readFbo_) f->glGenFramebuffers(1, &readFbo_);
-        const QSize source = device_->backBufferSize();
-        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-        f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                  device_->frontTexture(), 0);
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-        f->glBlitFramebuffer(0, 0, source.width(), source.height(), 0, 0, target.width(),
-                             target.height(), GL_COLOR_BUFFER_BIT,
-                             source == target ? GL_NEAREST : GL_LINEAR);
-        f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    } else if (!frontImage_.isNull()) {
+    if (!frontImage_.isNull()) {
         QPainter painter(this);
         painter.drawImage(rect(), frontImage_);
-    } else {
-        const QColor c = QColor::fromRgb(clearColor_ & 0xFFFFFF);
-        f->glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
-        f->glClear(GL_COLOR_BUFFER_BIT);
+    } else if (!device_ ||
+               !device_->blitFrontBuffer(defaultFramebufferObject(), size() * devicePixelRatio())) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgb(clearColor_ & 0xFFFFFF));
     }
     emit Paint();
 }

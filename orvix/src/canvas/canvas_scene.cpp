@@ -91,10 +91,13 @@ void sfCanvas::placeSun(const D3DVECTOR& direction) {
     const D3DMATRIX viewProjection = view_ * projection_;
     const float w = far.x * viewProjection.m[0][3] + far.y * viewProjection.m[1][3] +
                     far.z * viewProjection.m[2][3] + viewProjection.m[3][3];
-    const D3DVECTOR p = D3DXVec3TransformCoord(far, viewProjection);
-    sunX_ = (p.x + 1.0f) * float(pixelSize_.width()) / 2.0f;
-    sunY_ = (1.0f - p.y) * float(pixelSize_.height()) / 2.0f;
-    if (w <= 0.0f) sunX_ = sunY_ = -1.0e6f;
+    if (w > 0.0f) {
+        const D3DVECTOR p = D3DXVec3TransformCoord(far, viewProjection);
+        sunX_ = (p.x + 1.0f) * float(pixelSize_.width()) / 2.0f;
+        sunY_ = (1.0f - p.y) * float(pixelSize_.height()) / 2.0f;
+    } else {
+        sunX_ = sunY_ = -1.0e6f;
+    }
     const float s = sunSize_;
     const float corners[4][4] = {{sunX_, sunY_ + s, 0, 0},
                                  {sunX_, sunY_, 1, 0},

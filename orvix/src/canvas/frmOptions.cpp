@@ -102,7 +102,7 @@ void frmOptions::setSf(sfCanvas* canvas) {
     chk_[ShowFrameRate]->setChecked(canvas->showFPS);
     chk_[TripleBuffer]->setChecked(canvas->tripleBuffer);
 
-    Direct3D& d3d = canvas->d3d();
+    const Direct3D& d3d = canvas->d3d();
     D3DCAPS8 caps;
     const bool anisotropy = d3d.GetDeviceCaps(0, D3DDEVTYPE_HAL, caps) == D3D_OK &&
                             (caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY);

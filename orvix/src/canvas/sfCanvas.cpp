@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QScreen>
 
 namespace orvix {
@@ -56,11 +55,6 @@ sfCanvas::~sfCanvas() {
     skyIB_.reset();
     skyTex_.reset();
     sunTex_.reset();
-    if (readFbo_ && context()) {
-        makeCurrent();
-        context()->extraFunctions()->glDeleteFramebuffers(1, &readFbo_);
-        doneCurrent();
-    }
     // Models may keep the device alive after the control is gone.
     if (device_) device_->forgetTarget();
     device_.reset();

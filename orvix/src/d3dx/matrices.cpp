@@ -20,6 +20,25 @@ glm::vec3 vec(const D3DVECTOR& v) {
 }
 } // namespace
 
+D3DMATRIX identityMatrix() {
+    D3DMATRIX m;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
+}
+
+D3DMATRIX operator*(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
 D3DMATRIX D3DXMatrixLookAtLH(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up) {
     return fromGlm(glm::lookAtLH(vec(eye), vec(at), vec(up)));
 }
@@ -60,11 +79,13 @@ D3DMATRIX D3DXMatrixRotationZ(float angle) {
 }
 
 D3DVECTOR D3DXVec3TransformCoord(const D3DVECTOR& v, const D3DMATRIX& m) {
+    // A w of 0 is a point at infinity: its coordinates come out infinite or NaN, never as a
+    // finite point that is not its projection. The placements and node chains of a shape
+    // keep w at 1; the sun checks its own w before it uses the result.
     float r[4];
     for (int j = 0; j < 4; ++j)
         r[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + m.m[3][j];
-    const float w = r[3] != 0.0f ? r[3] : 1.0f;
-    return {r[0] / w, r[1] / w, r[2] / w};
+    return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
 }
 
 } // namespace orvix

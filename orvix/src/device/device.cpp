@@ -1,4 +1,5 @@
 #include "device/gl_state.h"
+#include "orvix/test_hooks.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -89,6 +90,7 @@ struct Device::Impl {
     enum class Coop { Ok, Lost, NotReset };
 
     AdapterInfo adapter;
+    detail::InjectedFailure failReset;
     D3DPRESENT_PARAMETERS params;
     DWORD behaviour = 0;
     PresentTarget* target = nullptr;
@@ -130,10 +132,7 @@ HRESULT Direct3D::CreateDevice(UINT adapterIndex, D3DDEVTYPE, PresentTarget* tar
                                std::shared_ptr<Device>& device) {
     device.reset();
     if (adapterIndex != 0) return D3DERR_INVALIDCALL;
-    if (adapter_.failCreateCount > 0) {
-        --adapter_.failCreateCount;
-        return adapter_.failCreate;
-    }
+    if (failCreate_.strikes()) return failCreate_.error;
     auto impl = std::make_unique<Device::Impl>();
     impl->adapter = adapter_;
     impl->params = params;
@@ -158,9 +157,9 @@ HRESULT Direct3D::CreateDevice(UINT adapterIndex, D3DDEVTYPE, PresentTarget* tar
     return D3D_OK;
 }
 
-std::shared_ptr<Device> Device::createOffscreen(int width, int height, const AdapterInfo& adapter) {
+std::shared_ptr<Device> Device::createWithoutTarget(int width, int height, bool gl) {
     Direct3D d3d;
-    if (adapter.caps.DevCaps) d3d.adapter() = adapter;
+    if (!gl) d3d.adapter_.glAvailable = false;
     D3DPRESENT_PARAMETERS p;
     p.BackBufferWidth = UINT(std::max(1, width));
     p.BackBufferHeight = UINT(std::max(1, height));
@@ -171,18 +170,12 @@ std::shared_ptr<Device> Device::createOffscreen(int width, int height, const Ada
     return device;
 }
 
-std::shared_ptr<Device> Device::createHeadless(int width, int height, const AdapterInfo& adapter) {
-    Direct3D d3d;
-    if (adapter.caps.DevCaps) d3d.adapter() = adapter;
-    d3d.adapter().glAvailable = false;
-    D3DPRESENT_PARAMETERS p;
-    p.BackBufferWidth = UINT(std::max(1, width));
-    p.BackBufferHeight = UINT(std::max(1, height));
-    p.EnableAutoDepthStencil = true;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
-    std::shared_ptr<Device> device;
-    d3d.CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, p, device);
-    return device;
+std::shared_ptr<Device> Device::createOffscreen(int width, int height) {
+    return createWithoutTarget(width, height, true);
+}
+
+std::shared_ptr<Device> Device::createHeadless(int width, int height) {
+    return createWithoutTarget(width, height, false);
 }
 
 Device::Mode Device::mode() const {
@@ -216,10 +209,9 @@ void Device::forgetTarget() {
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS& params) {
     if (d->coop == Impl::Coop::Lost) return D3DERR_DEVICELOST;
-    if (d->adapter.failResetCount > 0) {
-        --d->adapter.failResetCount;
+    if (d->failReset.strikes()) {
         d->coop = Impl::Coop::NotReset;
-        return d->adapter.failReset;
+        return d->failReset.error;
     }
     d->params = params;
     d->size = d->wantedSize();
@@ -563,12 +555,6 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE& mode) const {
     return D3D_OK;
 }
 
-const AdapterInfo& Device::adapter() const {
-    return d->adapter;
-}
-AdapterInfo& Device::adapter() {
-    return d->adapter;
-}
 D3DPRESENT_PARAMETERS Device::presentParameters() const {
     return d->params;
 }
@@ -587,6 +573,9 @@ QImage Device::readFrontBuffer() {
 }
 unsigned Device::frontTexture() const {
     return d->gl && d->gl->front ? d->gl->front->texture() : 0;
+}
+bool Device::blitFrontBuffer(unsigned framebuffer, QSize size) const {
+    return d->gl && d->gl->blitFrontTo(framebuffer, size);
 }
 QOpenGLContext* Device::context() const {
     return d->gl ? d->gl->context.get() : nullptr;
@@ -627,5 +616,31 @@ HRESULT Device::CheckDeviceFormat(DWORD usage, D3DRESOURCETYPE, D3DFORMAT format
 HRESULT Device::CheckDeviceMultiSampleType(D3DFORMAT, bool, D3DMULTISAMPLE_TYPE type) const {
     return multiSampleAnswer(d->adapter, type);
 }
+
+// ---- doors for the library's tests -----------------------------------------------------
+
+namespace test_hooks {
+
+struct Access {
+    static AdapterInfo& adapter(Direct3D& d3d) { return d3d.adapter_; }
+    static AdapterInfo& adapter(Device& device) { return device.d->adapter; }
+    static detail::InjectedFailure& failCreate(Direct3D& d3d) { return d3d.failCreate_; }
+    static detail::InjectedFailure& failReset(Device& device) { return device.d->failReset; }
+};
+
+AdapterInfo& adapter(Direct3D& d3d) {
+    return Access::adapter(d3d);
+}
+AdapterInfo& adapter(Device& device) {
+    return Access::adapter(device);
+}
+void failDeviceCreations(Direct3D& d3d, HRESULT error, int count) {
+    Access::failCreate(d3d) = {error, count};
+}
+void failResets(Device& device, HRESULT error, int count) {
+    Access::failReset(device) = {error, count};
+}
+
+} // namespace test_hooks
 
 } // namespace orvix

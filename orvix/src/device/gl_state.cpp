@@ -3,6 +3,7 @@
 #include "device/pipeline_shaders.h"
 
 #include <QGuiApplication>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObjectFormat>
 #include <QOpenGLFunctions>
 #include <QOpenGLVersionFunctionsFactory>
@@ -165,6 +166,9 @@ std::shared_ptr<GlState> GlState::create(QOpenGLContext* share, QSize size, int 
     gl->f->glGenVertexArrays(1, &gl->vao);
     gl->f->glGenBuffers(1, &gl->userVbo);
     gl->f->glGenSamplers(1, &gl->sampler);
+    // Set once: Direct3D's front faces and stage 0 are all this context ever uses.
+    gl->f->glFrontFace(GL_CCW);
+    gl->f->glActiveTexture(GL_TEXTURE0);
     gl->s3tc = gl->context->hasExtension("GL_EXT_texture_compression_s3tc");
     gl->anisotropy = gl->context->hasExtension("GL_EXT_texture_filter_anisotropic") ||
                      gl->context->hasExtension("GL_ARB_texture_filter_anisotropic");
@@ -194,6 +198,7 @@ bool GlState::makeCurrent() {
 
 bool GlState::resize(QSize newSize, int newSamples) {
     if (!makeCurrent()) return false;
+    sent_ = {}; // the framebuffer objects bind what they need
     newSize = newSize.expandedTo(QSize(1, 1));
     back = std::make_unique<QOpenGLFramebufferObject>(newSize, fboFormat(newSamples));
     front = std::make_unique<QOpenGLFramebufferObject>(newSize, fboFormat(0));
@@ -205,18 +210,31 @@ bool GlState::resize(QSize newSize, int newSamples) {
     }
     size = newSize;
     samples = newSamples;
+    setColorMask({true, true, true, true});
+    setDepthMask(true);
+    f->glStencilMask(0xFF);
     for (auto* fbo : {back.get(), front.get()}) {
         fbo->bind();
         f->glClearColor(0, 0, 0, 1);
         f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
+    sent_.backBufferBound.forget();
+    checkErrors("resize");
     return true;
 }
 
 void GlState::collectGarbage() {
-    if (!deadBuffers.empty()) f->glDeleteBuffers(GLsizei(deadBuffers.size()), deadBuffers.data());
-    if (!deadTextures.empty())
+    // Deleting an object unbinds it, and its name may come back for a new one.
+    if (!deadBuffers.empty()) {
+        f->glDeleteBuffers(GLsizei(deadBuffers.size()), deadBuffers.data());
+        sent_.arrayBuffer.forget();
+        sent_.elementBuffer.forget();
+        sent_.layout.forget();
+    }
+    if (!deadTextures.empty()) {
         f->glDeleteTextures(GLsizei(deadTextures.size()), deadTextures.data());
+        sent_.texture.forget();
+    }
     deadBuffers.clear();
     deadTextures.clear();
 }
@@ -224,7 +242,57 @@ void GlState::collectGarbage() {
 void GlState::bindBackBuffer() {
     makeCurrent();
     collectGarbage();
-    back->bind();
+    if (sent_.backBufferBound.update(true)) back->bind();
+}
+
+void GlState::setCapability(Sent<bool>& sent, GLenum capability, bool on) {
+    if (!sent.update(on)) return;
+    if (on)
+        f->glEnable(capability);
+    else
+        f->glDisable(capability);
+}
+
+void GlState::setColorMask(std::array<bool, 4> mask) {
+    if (sent_.colorMask.update(mask)) f->glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+void GlState::setDepthMask(bool on) {
+    if (sent_.depthMask.update(on)) f->glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+bool GlState::uniformChanged(Uniform u, const void* value, std::size_t bytes) {
+    SentUniform& sent = sentUniforms_[std::size_t(u)];
+    if (sent.known && std::memcmp(sent.bytes.data(), value, bytes) == 0) return false;
+    std::memcpy(sent.bytes.data(), value, bytes);
+    sent.known = true;
+    return true;
+}
+void GlState::setUniform(Uniform u, GLint value) {
+    if (uniformChanged(u, &value, sizeof value)) f->glUniform1i(loc(u), value);
+}
+void GlState::setUniform(Uniform u, float value) {
+    if (uniformChanged(u, &value, sizeof value)) f->glUniform1f(loc(u), value);
+}
+void GlState::setUniform(Uniform u, const glm::vec3& value) {
+    if (uniformChanged(u, &value[0], sizeof value)) f->glUniform3fv(loc(u), 1, &value[0]);
+}
+void GlState::setUniform(Uniform u, const glm::vec4& value) {
+    if (uniformChanged(u, &value[0], sizeof value)) f->glUniform4fv(loc(u), 1, &value[0]);
+}
+void GlState::setUniform(Uniform u, const glm::mat3& value) {
+    if (uniformChanged(u, &value[0][0], sizeof value))
+        f->glUniformMatrix3fv(loc(u), 1, GL_FALSE, &value[0][0]);
+}
+void GlState::setUniform(Uniform u, const glm::mat4& value) {
+    if (uniformChanged(u, &value[0][0], sizeof value))
+        f->glUniformMatrix4fv(loc(u), 1, GL_FALSE, &value[0][0]);
+}
+
+void GlState::checkErrors([[maybe_unused]] const char* where) {
+#ifndef NDEBUG
+    for (GLenum error = f->glGetError(); error != GL_NO_ERROR; error = f->glGetError())
+        qWarning("orvix: GL error 0x%04x in %s", error, where);
+#endif
 }
 
 void GlState::lookUpUniforms() {
@@ -236,15 +304,17 @@ void GlState::clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWO
                     D3DCOLOR color, float z, DWORD stencil, bool depthBuffer) {
     bindBackBuffer();
     GLbitfield mask = 0;
+    // Direct3D clears whatever the render states' write masks say; the next draw puts them
+    // back.
     if (flags & D3DCLEAR_TARGET) {
         const auto c = colorBits(color);
         f->glClearColor(c.r, c.g, c.b, 1.0f);
-        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        setColorMask({true, true, true, true});
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) && depthBuffer) {
         f->glClearDepth(z);
-        f->glDepthMask(GL_TRUE);
+        setDepthMask(true);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_STENCIL) && depthBuffer) {
@@ -271,11 +341,18 @@ void GlState::clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWO
         for (DWORD i = 0; i < count; ++i)
             clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
     f->glDisable(GL_SCISSOR_TEST);
+    checkErrors("Clear");
+}
+
+void GlState::bindBuffer(GLenum target, GLuint name) {
+    Sent<GLuint>& bound =
+        target == GL_ELEMENT_ARRAY_BUFFER ? sent_.elementBuffer : sent_.arrayBuffer;
+    if (bound.update(name)) f->glBindBuffer(target, name);
 }
 
 void GlState::uploadBuffer(Resource& r, GLenum target, std::span<const std::byte> bytes) {
     if (!r.glName_) f->glGenBuffers(1, &r.glName_);
-    f->glBindBuffer(target, r.glName_);
+    bindBuffer(target, r.glName_);
     if (r.dirty_) {
         f->glBufferData(target, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
         r.dirty_ = false;
@@ -284,7 +361,7 @@ void GlState::uploadBuffer(Resource& r, GLenum target, std::span<const std::byte
 
 void GlState::uploadTexture(Texture& t) {
     if (!t.glName_) f->glGenTextures(1, &t.glName_);
-    f->glBindTexture(GL_TEXTURE_2D, t.glName_);
+    if (sent_.texture.update(t.glName_)) f->glBindTexture(GL_TEXTURE_2D, t.glName_);
     if (!t.dirty_) return;
     t.dirty_ = false;
     const UINT levels = t.GetLevelCount();
@@ -353,8 +430,10 @@ GLuint GlState::upload(Resource& r) {
     return r.glName_;
 }
 
-void GlState::setupAttributes(DWORD fvf, UINT stride, std::size_t base) {
-    std::size_t offset = base;
+void GlState::setupAttributes(GLuint buffer, DWORD fvf, UINT stride) {
+    // The pointers name `buffer`, which must be the one bound to GL_ARRAY_BUFFER now.
+    if (!sent_.layout.update({buffer, fvf, stride})) return;
+    std::size_t offset = 0;
     auto pointer = [&](GLuint index, GLint count, GLenum type, GLboolean norm) {
         f->glEnableVertexAttribArray(index);
         f->glVertexAttribPointer(index, count, type, norm, GLsizei(stride),
@@ -386,135 +465,148 @@ void GlState::setupAttributes(DWORD fvf, UINT stride, std::size_t base) {
         context->functions()->glVertexAttrib4f(3, 0, 0, 0, 1);
 }
 
-void GlState::applyState(const DeviceState& s, bool depthBuffer, bool pretransformed) {
+void GlState::applyRasterState(const DeviceState& s, bool depthBuffer) {
     const auto& rs = s.rs;
     // Viewport: Direct3D counts from the top, GL from the bottom.
     const auto& v = s.viewport;
-    f->glViewport(GLint(v.X), size.height() - GLint(v.Y + v.Height), GLsizei(v.Width),
-                  GLsizei(v.Height));
-    f->glDepthRange(v.MinZ, v.MaxZ);
+    const std::array<GLint, 4> viewport{GLint(v.X), size.height() - GLint(v.Y + v.Height),
+                                        GLsizei(v.Width), GLsizei(v.Height)};
+    if (sent_.viewport.update(viewport))
+        f->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (sent_.depthRange.update({v.MinZ, v.MaxZ})) f->glDepthRange(v.MinZ, v.MaxZ);
 
-    if (depthBuffer && rs[D3DRS_ZENABLE]) {
-        f->glEnable(GL_DEPTH_TEST);
-        f->glDepthFunc(compareFunc(rs[D3DRS_ZFUNC]));
-        f->glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-        f->glDisable(GL_DEPTH_TEST);
+    const bool depthTest = depthBuffer && rs[D3DRS_ZENABLE];
+    setCapability(sent_.depthTest, GL_DEPTH_TEST, depthTest);
+    if (depthTest) {
+        const GLenum func = compareFunc(rs[D3DRS_ZFUNC]);
+        if (sent_.depthFunc.update(func)) f->glDepthFunc(func);
+        setDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        f->glEnable(GL_BLEND);
-        f->glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND]), blendFactor(rs[D3DRS_DESTBLEND]));
-        f->glBlendEquation(blendEquation(rs[D3DRS_BLENDOP]));
-    } else {
-        f->glDisable(GL_BLEND);
+    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    setCapability(sent_.blend, GL_BLEND, blend);
+    if (blend) {
+        const std::array<GLenum, 2> factors{blendFactor(rs[D3DRS_SRCBLEND]),
+                                            blendFactor(rs[D3DRS_DESTBLEND])};
+        if (sent_.blendFunc.update(factors)) f->glBlendFunc(factors[0], factors[1]);
+        const GLenum equation = blendEquation(rs[D3DRS_BLENDOP]);
+        if (sent_.blendEquation.update(equation)) f->glBlendEquation(equation);
     }
     // Direct3D names the faces it drops by their winding as seen on screen; that is GL's
-    // winding in window coordinates too.
-    if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-        f->glDisable(GL_CULL_FACE);
-    } else {
-        f->glEnable(GL_CULL_FACE);
-        f->glFrontFace(GL_CCW);
-        f->glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_BACK : GL_FRONT);
+    // winding in window coordinates too (front faces are counter-clockwise, set once).
+    const bool cull = rs[D3DRS_CULLMODE] != D3DCULL_NONE;
+    setCapability(sent_.cull, GL_CULL_FACE, cull);
+    if (cull) {
+        const GLenum face = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_BACK : GL_FRONT;
+        if (sent_.cullFace.update(face)) f->glCullFace(face);
     }
     const DWORD cw = rs[D3DRS_COLORWRITEENABLE];
-    f->glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE,
-                   cw & 4 ? GL_TRUE : GL_FALSE, cw & 8 ? GL_TRUE : GL_FALSE);
-    f->glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                        : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                                  : GL_FILL);
+    setColorMask({(cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0});
+    const GLenum fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                        : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                  : GL_FILL;
+    if (sent_.polygonMode.update(fill)) f->glPolygonMode(GL_FRONT_AND_BACK, fill);
+}
 
-    program->bind();
+void GlState::applyState(const DeviceState& s, bool depthBuffer, bool pretransformed) {
+    applyRasterState(s, depthBuffer);
+    const auto& rs = s.rs;
+    const auto& v = s.viewport;
+
+    if (sent_.program.update(program->programId())) program->bind();
     const glm::mat4 worldView = toGlm(s.view) * toGlm(s.world);
-    f->glUniformMatrix4fv(loc(Uniform::uWorldView), 1, GL_FALSE, &worldView[0][0]);
-    const glm::mat4 proj = toGlm(s.projection);
-    f->glUniformMatrix4fv(loc(Uniform::uProj), 1, GL_FALSE, &proj[0][0]);
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(worldView)));
-    f->glUniformMatrix3fv(loc(Uniform::uNormalMatrix), 1, GL_FALSE, &normalMatrix[0][0]);
-    f->glUniform1i(loc(Uniform::uPretransformed), pretransformed);
-    f->glUniform4f(loc(Uniform::uViewport), float(v.X), float(v.Y),
-                   float(std::max<DWORD>(v.Width, 1)), float(std::max<DWORD>(v.Height, 1)));
-    f->glUniform1i(loc(Uniform::uHasColor), (s.fvf & D3DFVF_DIFFUSE) != 0);
-    f->glUniform1i(loc(Uniform::uHasNormal), (s.fvf & D3DFVF_NORMAL) != 0);
-    f->glUniform1i(loc(Uniform::uNormalize), rs[D3DRS_NORMALIZENORMALS] != 0);
-    f->glUniform1i(loc(Uniform::uLighting), rs[D3DRS_LIGHTING] != 0);
+    setUniform(Uniform::uWorldView, worldView);
+    setUniform(Uniform::uProj, toGlm(s.projection));
+    setUniform(Uniform::uNormalMatrix, glm::transpose(glm::inverse(glm::mat3(worldView))));
+    setUniform(Uniform::uPretransformed, pretransformed);
+    setUniform(Uniform::uViewport,
+               glm::vec4(float(v.X), float(v.Y), float(std::max<DWORD>(v.Width, 1)),
+                         float(std::max<DWORD>(v.Height, 1))));
+    setUniform(Uniform::uHasColor, (s.fvf & D3DFVF_DIFFUSE) != 0);
+    setUniform(Uniform::uHasNormal, (s.fvf & D3DFVF_NORMAL) != 0);
+    setUniform(Uniform::uNormalize, rs[D3DRS_NORMALIZENORMALS] != 0);
+    setUniform(Uniform::uLighting, rs[D3DRS_LIGHTING] != 0);
     const auto& light = s.lights[0];
-    f->glUniform1i(loc(Uniform::uLightOn), s.lightOn[0]);
+    setUniform(Uniform::uLightOn, s.lightOn[0]);
     glm::vec3 dir = glm::mat3(toGlm(s.view)) *
                     glm::vec3(light.Direction.x, light.Direction.y, light.Direction.z);
     if (glm::length(dir) > 0) dir = -glm::normalize(dir);
-    f->glUniform3f(loc(Uniform::uLightDir), dir.x, dir.y, dir.z);
-    auto set4 = [&](Uniform name, glm::vec4 c) { f->glUniform4f(loc(name), c.r, c.g, c.b, c.a); };
-    set4(Uniform::uLightDiffuse, colorValue(light.Diffuse));
-    set4(Uniform::uLightSpecular, colorValue(light.Specular));
-    set4(Uniform::uLightAmbient, colorValue(light.Ambient));
-    set4(Uniform::uMatDiffuse, colorValue(s.material.Diffuse));
-    set4(Uniform::uMatAmbient, colorValue(s.material.Ambient));
-    set4(Uniform::uMatSpecular, colorValue(s.material.Specular));
-    set4(Uniform::uMatEmissive, colorValue(s.material.Emissive));
-    f->glUniform1f(loc(Uniform::uMatPower), s.material.Power);
-    set4(Uniform::uAmbient, colorBits(rs[D3DRS_AMBIENT]));
-    f->glUniform1i(loc(Uniform::uColorVertex), rs[D3DRS_COLORVERTEX] != 0);
-    f->glUniform1i(loc(Uniform::uDiffuseSource), GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
-    f->glUniform1i(loc(Uniform::uAmbientSource), GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]));
-    f->glUniform1i(loc(Uniform::uSpecularSource), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]));
-    f->glUniform1i(loc(Uniform::uEmissiveSource), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-    f->glUniform1i(loc(Uniform::uSpecularEnable), rs[D3DRS_SPECULARENABLE] != 0);
-    f->glUniform1i(loc(Uniform::uLocalViewer), rs[D3DRS_LOCALVIEWER] != 0);
+    setUniform(Uniform::uLightDir, dir);
+    setUniform(Uniform::uLightDiffuse, colorValue(light.Diffuse));
+    setUniform(Uniform::uLightSpecular, colorValue(light.Specular));
+    setUniform(Uniform::uLightAmbient, colorValue(light.Ambient));
+    setUniform(Uniform::uMatDiffuse, colorValue(s.material.Diffuse));
+    setUniform(Uniform::uMatAmbient, colorValue(s.material.Ambient));
+    setUniform(Uniform::uMatSpecular, colorValue(s.material.Specular));
+    setUniform(Uniform::uMatEmissive, colorValue(s.material.Emissive));
+    setUniform(Uniform::uMatPower, s.material.Power);
+    setUniform(Uniform::uAmbient, colorBits(rs[D3DRS_AMBIENT]));
+    setUniform(Uniform::uColorVertex, rs[D3DRS_COLORVERTEX] != 0);
+    setUniform(Uniform::uDiffuseSource, GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
+    setUniform(Uniform::uAmbientSource, GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]));
+    setUniform(Uniform::uSpecularSource, GLint(rs[D3DRS_SPECULARMATERIALSOURCE]));
+    setUniform(Uniform::uEmissiveSource, GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
+    setUniform(Uniform::uSpecularEnable, rs[D3DRS_SPECULARENABLE] != 0);
+    setUniform(Uniform::uLocalViewer, rs[D3DRS_LOCALVIEWER] != 0);
 
     const auto& t0 = s.tss[0];
-    f->glUniform1i(loc(Uniform::uColorOp), GLint(t0[D3DTSS_COLOROP]));
-    f->glUniform1i(loc(Uniform::uColorArg1), GLint(t0[D3DTSS_COLORARG1]));
-    f->glUniform1i(loc(Uniform::uColorArg2), GLint(t0[D3DTSS_COLORARG2]));
-    f->glUniform1i(loc(Uniform::uAlphaOp), GLint(t0[D3DTSS_ALPHAOP]));
-    f->glUniform1i(loc(Uniform::uAlphaArg1), GLint(t0[D3DTSS_ALPHAARG1]));
-    f->glUniform1i(loc(Uniform::uAlphaArg2), GLint(t0[D3DTSS_ALPHAARG2]));
-    set4(Uniform::uTFactor, colorBits(rs[D3DRS_TEXTUREFACTOR]));
-    f->glUniform1i(loc(Uniform::uAlphaTest), rs[D3DRS_ALPHATESTENABLE] != 0);
-    f->glUniform1i(loc(Uniform::uAlphaFunc), GLint(rs[D3DRS_ALPHAFUNC]));
-    f->glUniform1i(loc(Uniform::uAlphaRef), GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    setUniform(Uniform::uColorOp, GLint(t0[D3DTSS_COLOROP]));
+    setUniform(Uniform::uColorArg1, GLint(t0[D3DTSS_COLORARG1]));
+    setUniform(Uniform::uColorArg2, GLint(t0[D3DTSS_COLORARG2]));
+    setUniform(Uniform::uAlphaOp, GLint(t0[D3DTSS_ALPHAOP]));
+    setUniform(Uniform::uAlphaArg1, GLint(t0[D3DTSS_ALPHAARG1]));
+    setUniform(Uniform::uAlphaArg2, GLint(t0[D3DTSS_ALPHAARG2]));
+    setUniform(Uniform::uTFactor, colorBits(rs[D3DRS_TEXTUREFACTOR]));
+    setUniform(Uniform::uAlphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
+    setUniform(Uniform::uAlphaFunc, GLint(rs[D3DRS_ALPHAFUNC]));
+    setUniform(Uniform::uAlphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
     const bool fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE;
-    f->glUniform1i(loc(Uniform::uFogMode), fog ? GLint(rs[D3DRS_FOGTABLEMODE]) : 0);
+    setUniform(Uniform::uFogMode, fog ? GLint(rs[D3DRS_FOGTABLEMODE]) : 0);
     // Table fog follows the eye's depth only under a projection whose w is that depth (a
     // perspective one); under any other, orthographic included, it follows the z buffer.
     const bool wFriendly = s.projection.m[2][3] != 0.0f && s.projection.m[3][3] == 0.0f;
-    f->glUniform1i(loc(Uniform::uFogZ), !wFriendly);
-    f->glUniform1f(loc(Uniform::uFogStart), bitsFloat(rs[D3DRS_FOGSTART]));
-    f->glUniform1f(loc(Uniform::uFogEnd), bitsFloat(rs[D3DRS_FOGEND]));
-    f->glUniform1f(loc(Uniform::uFogDensity), bitsFloat(rs[D3DRS_FOGDENSITY]));
-    const auto fogColor = colorBits(rs[D3DRS_FOGCOLOR]);
-    f->glUniform3f(loc(Uniform::uFogColor), fogColor.r, fogColor.g, fogColor.b);
+    setUniform(Uniform::uFogZ, !wFriendly);
+    setUniform(Uniform::uFogStart, bitsFloat(rs[D3DRS_FOGSTART]));
+    setUniform(Uniform::uFogEnd, bitsFloat(rs[D3DRS_FOGEND]));
+    setUniform(Uniform::uFogDensity, bitsFloat(rs[D3DRS_FOGDENSITY]));
+    setUniform(Uniform::uFogColor, glm::vec3(colorBits(rs[D3DRS_FOGCOLOR])));
+    applyTexture(s);
+}
 
-    // Stage 0 texture and its sampler.
+// Stage 0's texture and its sampler.
+void GlState::applyTexture(const DeviceState& s) {
     Texture* tex = s.textures[0].get();
-    f->glActiveTexture(GL_TEXTURE0);
-    f->glUniform1i(loc(Uniform::uTexture), 0);
-    f->glUniform1i(loc(Uniform::uHasTexture), tex != nullptr);
-    if (tex) {
-        upload(*tex);
-        uploadTexture(*tex);
-        const DWORD minF = t0[D3DTSS_MINFILTER], magF = t0[D3DTSS_MAGFILTER],
-                    mipF = t0[D3DTSS_MIPFILTER];
-        const bool minLinear = minF >= D3DTEXF_LINEAR;
-        GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-        if (tex->GetLevelCount() > 1 && mipF == D3DTEXF_POINT)
-            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (tex->GetLevelCount() > 1 && mipF >= D3DTEXF_LINEAR)
-            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-        f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                               magF >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        f->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(addressMode(t0[D3DTSS_ADDRESSU])));
-        f->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(addressMode(t0[D3DTSS_ADDRESSV])));
-        f->glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, bitsFloat(t0[D3DTSS_MIPMAPLODBIAS]));
-        if (anisotropy) {
-            const bool aniso = minF == D3DTEXF_ANISOTROPIC || magF == D3DTEXF_ANISOTROPIC;
-            const float amount =
-                aniso ? std::clamp(float(t0[D3DTSS_MAXANISOTROPY]), 1.0f, maxAnisotropy) : 1.0f;
-            f->glSamplerParameterf(sampler, kMaxAnisotropy, amount);
-        }
-        f->glBindSampler(0, sampler);
+    setUniform(Uniform::uTexture, GLint(0));
+    setUniform(Uniform::uHasTexture, tex != nullptr);
+    if (!tex) return;
+    upload(*tex);
+    uploadTexture(*tex);
+    const auto& t0 = s.tss[0];
+    const DWORD minF = t0[D3DTSS_MINFILTER], magF = t0[D3DTSS_MAGFILTER],
+                mipF = t0[D3DTSS_MIPFILTER];
+    const bool minLinear = minF >= D3DTEXF_LINEAR;
+    SamplerSettings wanted;
+    wanted.minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (tex->GetLevelCount() > 1 && mipF == D3DTEXF_POINT)
+        wanted.minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (tex->GetLevelCount() > 1 && mipF >= D3DTEXF_LINEAR)
+        wanted.minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    wanted.magFilter = magF >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    wanted.wrapS = GLint(addressMode(t0[D3DTSS_ADDRESSU]));
+    wanted.wrapT = GLint(addressMode(t0[D3DTSS_ADDRESSV]));
+    wanted.lodBias = bitsFloat(t0[D3DTSS_MIPMAPLODBIAS]);
+    const bool aniso = minF == D3DTEXF_ANISOTROPIC || magF == D3DTEXF_ANISOTROPIC;
+    wanted.anisotropy =
+        aniso ? std::clamp(float(t0[D3DTSS_MAXANISOTROPY]), 1.0f, maxAnisotropy) : 1.0f;
+    // The sampler object belongs to this context alone: what it holds stays until changed.
+    if (sent_.sampler.update(wanted)) {
+        f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, wanted.minFilter);
+        f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, wanted.magFilter);
+        f->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wanted.wrapS);
+        f->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wanted.wrapT);
+        f->glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, wanted.lodBias);
+        if (anisotropy) f->glSamplerParameterf(sampler, kMaxAnisotropy, wanted.anisotropy);
     }
+    if (sent_.samplerBound.update(true)) f->glBindSampler(0, sampler);
 }
 
 void GlState::draw(const DeviceState& s, bool depthBuffer, D3DPRIMITIVETYPE type, UINT first,
@@ -527,10 +619,10 @@ void GlState::draw(const DeviceState& s, bool depthBuffer, D3DPRIMITIVETYPE type
     bindBackBuffer();
     const bool pretransformed = (s.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     applyState(s, depthBuffer, pretransformed);
-    f->glBindVertexArray(vao);
+    if (sent_.vertexArray.update(vao)) f->glBindVertexArray(vao);
     upload(*vb);
     uploadBuffer(*vb, GL_ARRAY_BUFFER, vb->bytes());
-    setupAttributes(s.fvf, s.stream.stride, 0);
+    setupAttributes(vb->glName_, s.fvf, s.stream.stride);
     if (indexed) {
         IndexBuffer& ib = *s.indices.buffer;
         upload(ib);
@@ -545,7 +637,7 @@ void GlState::draw(const DeviceState& s, bool depthBuffer, D3DPRIMITIVETYPE type
         if ((std::size_t(first) + vertexCount) * s.stream.stride > vb->Length()) return;
         f->glDrawArrays(primitiveMode(type), GLint(first), GLsizei(vertexCount));
     }
-    f->glBindVertexArray(0);
+    checkErrors("DrawPrimitive");
 }
 
 void GlState::drawUser(const DeviceState& s, bool depthBuffer, D3DPRIMITIVETYPE type,
@@ -553,25 +645,28 @@ void GlState::drawUser(const DeviceState& s, bool depthBuffer, D3DPRIMITIVETYPE 
     bindBackBuffer();
     const bool pretransformed = (s.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     applyState(s, depthBuffer, pretransformed);
-    f->glBindVertexArray(vao);
-    f->glBindBuffer(GL_ARRAY_BUFFER, userVbo);
+    if (sent_.vertexArray.update(vao)) f->glBindVertexArray(vao);
+    bindBuffer(GL_ARRAY_BUFFER, userVbo);
     f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(vertexCount) * stride), vertices,
                     GL_STREAM_DRAW);
-    setupAttributes(s.fvf, stride, 0);
+    setupAttributes(userVbo, s.fvf, stride);
     f->glDrawArrays(primitiveMode(type), 0, GLsizei(vertexCount));
-    f->glBindVertexArray(0);
+    checkErrors("DrawPrimitiveUP");
 }
 
 void GlState::present() {
     if (!makeCurrent()) return;
     QOpenGLFramebufferObject::blitFramebuffer(front.get(), back.get(), GL_COLOR_BUFFER_BIT,
                                               GL_NEAREST);
+    sent_ = {};
     // The canvas reads the front texture from its own context right after this.
     f->glFinish();
+    checkErrors("Present");
 }
 
 QImage GlState::read(bool fromFront) {
     if (!makeCurrent()) return {};
+    sent_ = {}; // a resolving framebuffer object binds what it needs
     QOpenGLFramebufferObject* source = fromFront ? front.get() : back.get();
     std::unique_ptr<QOpenGLFramebufferObject> resolved;
     if (!fromFront && samples > 0) {
@@ -585,7 +680,29 @@ QImage GlState::read(bool fromFront) {
     f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     f->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
     back->bind();
+    sent_.backBufferBound.update(true);
+    checkErrors("read-back");
     return image.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+bool GlState::blitFrontTo(GLuint framebuffer, QSize targetSize) {
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (!current || !front || !QOpenGLContext::areSharing(current, context.get())) return false;
+    // A framebuffer object is not shared between contexts: the one reading the front
+    // texture is made in the current context for this copy.
+    QOpenGLExtraFunctions* g = current->extraFunctions();
+    GLuint reader = 0;
+    g->glGenFramebuffers(1, &reader);
+    g->glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+    g->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                              front->texture(), 0);
+    g->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    g->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, targetSize.width(),
+                         targetSize.height(), GL_COLOR_BUFFER_BIT,
+                         size == targetSize ? GL_NEAREST : GL_LINEAR);
+    g->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    g->glDeleteFramebuffers(1, &reader);
+    return true;
 }
 
 } // namespace orvix::detail

@@ -6,25 +6,6 @@
 
 namespace orvix {
 
-D3DMATRIX identityMatrix() {
-    D3DMATRIX m;
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
-}
-
-D3DMATRIX operator*(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
 DWORD floatBits(float f) {
     return std::bit_cast<DWORD>(f);
 }

@@ -6,17 +6,9 @@
 #include "model/nodes.h"
 #include "sfModel_p.h"
 
-#include <cstring>
-
 namespace orvix {
 
 namespace {
-
-D3DMATRIX toD3D(const model::Mat4& m) {
-    D3DMATRIX r;
-    std::memcpy(r.m, m.m, sizeof r.m);
-    return r;
-}
 
 // What the lists recorded so far in this sub-object have set. They change only while
 // recording, so a block holds just the changes against the list recorded before it.
@@ -33,7 +25,7 @@ struct Trackers {
 
 class ModelPainter {
 public:
-    ModelPainter(model::ModelData& m, const model::Mat4& main, Device& device, float animTime)
+    ModelPainter(model::ModelData& m, const D3DMATRIX& main, Device& device, float animTime)
         : m_(m), main_(main), dev_(device), animTime_(animTime) {}
 
     HRESULT draw(model::Lod& lod) {
@@ -62,10 +54,10 @@ private:
             const model::VertexState& vs =
                 m_.vertexStates[static_cast<std::size_t>(ps.vertexState)];
             if (ps.vertexState != t.vertexState) {
-                const model::Mat4 world =
+                const D3DMATRIX world =
                     model::nodeMatrix(m_, lod, static_cast<std::size_t>(vs.matrix), animTime_) *
                     main_;
-                ORVIX_TRY(dev_.SetTransform(D3DTS_WORLD, toD3D(world)));
+                ORVIX_TRY(dev_.SetTransform(D3DTS_WORLD, world));
             }
             if (list.stateBlock == 0) ORVIX_TRY(record(list, ps, vs, t, blendRef));
             ORVIX_TRY(dev_.ApplyStateBlock(list.stateBlock));
@@ -120,7 +112,7 @@ private:
     }
 
     model::ModelData& m_;
-    const model::Mat4& main_;
+    const D3DMATRIX& main_;
     Device& dev_;
     float animTime_;
 };

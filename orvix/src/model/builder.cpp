@@ -82,32 +82,30 @@ private:
         r_.seek(volumes.end);
     }
 
-    void readShaderNames() {
-        const BlockHeader names = r_.enter();
-        const std::uint32_t n = count(names, kMinBlock + 2);
-        m_.shaderFlags.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const BlockHeader shader = r_.enter();
-            const std::u16string name = r_.string();
-            std::uint32_t flags = 0;
-            if (name.find(u"Diff") != std::u16string::npos) flags |= Diff;
-            if (name.find(u"Tex") != std::u16string::npos) flags |= Tex;
-            if (name.find(u"BlendA") != std::u16string::npos) flags |= BlendA;
-            m_.shaderFlags.push_back(flags);
-            r_.seek(shader.end);
-        }
-        r_.seek(names.end);
-    }
-
-    template <class Read> void readTable(std::size_t itemSize, Read read) {
+    // A table block: a count, then that many item blocks, each read by `read` from its
+    // contents and left at its end. Each item takes at least `itemSize` bytes after its
+    // header; `countMask` keeps the bits of the count that the format uses.
+    template <class Read>
+    void readTable(std::size_t itemSize, Read read, std::uint32_t countMask = 0xFFFFFFFFu) {
         const BlockHeader table = r_.enter();
-        const std::uint32_t n = count(table, kMinBlock + itemSize);
+        const std::uint32_t n = count(table, kMinBlock + itemSize, countMask);
         for (std::uint32_t i = 0; i < n; ++i) {
             const BlockHeader item = r_.enter();
             read(item);
             r_.seek(item.end);
         }
         r_.seek(table.end);
+    }
+
+    void readShaderNames() {
+        readTable(2, [&](const BlockHeader&) {
+            const std::u16string name = r_.string();
+            std::uint32_t flags = 0;
+            if (name.find(u"Diff") != std::u16string::npos) flags |= Diff;
+            if (name.find(u"Tex") != std::u16string::npos) flags |= Tex;
+            if (name.find(u"BlendA") != std::u16string::npos) flags |= BlendA;
+            m_.shaderFlags.push_back(flags);
+        });
     }
 
     void readPoints() {
@@ -131,7 +129,7 @@ private:
 
     void readMatrices() {
         readTable(48, [&](const BlockHeader& block) {
-            Mat4 mat = Mat4::identity();
+            D3DMATRIX mat = identityMatrix();
             for (int row = 0; row < 4; ++row)
                 for (int col = 0; col < 3; ++col)
                     mat.m[row][col] = r_.f32();
@@ -167,46 +165,40 @@ private:
     }
 
     void readVertexStates() {
-        const BlockHeader table = r_.enter();
-        const std::uint32_t n = count(table, kMinBlock + 20, 0xFFFF);
-        m_.vertexStates.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const BlockHeader item = r_.enter();
-            r_.u32(); // flags
-            VertexState vs;
-            vs.matrix = r_.i32();
-            vs.lightMaterial = r_.i32();
-            checkIndex(vs.matrix, m_.matrices);
-            m_.vertexStates.push_back(vs);
-            r_.seek(item.end);
-        }
-        r_.seek(table.end);
+        readTable(
+            20,
+            [&](const BlockHeader&) {
+                r_.u32(); // flags
+                VertexState vs;
+                vs.matrix = r_.i32();
+                vs.lightMaterial = r_.i32();
+                checkIndex(vs.matrix, m_.matrices);
+                m_.vertexStates.push_back(vs);
+            },
+            0xFFFF);
     }
 
     void readPrimStates() {
-        const BlockHeader table = r_.enter();
-        const std::uint32_t n = count(table, kMinBlock + 8 + kMinBlock + 4 + 12, 0xFFFF);
-        m_.primStates.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const BlockHeader item = r_.enter();
-            r_.u32(); // flags
-            PrimState ps;
-            ps.shader = r_.i32();
-            const BlockHeader texIdxs = r_.enter();
-            if ((r_.u32() & 0xFF) != 0) {
-                ps.texture = static_cast<std::int32_t>(r_.u32() & 0xFF);
-                checkIndex(ps.texture, m_.textures);
-            }
-            r_.seek(texIdxs.end);
-            ps.zBias = r_.f32();
-            ps.vertexState = r_.i32();
-            ps.alphaTestMode = r_.i32();
-            checkIndex(ps.shader, m_.shaderFlags);
-            checkIndex(ps.vertexState, m_.vertexStates);
-            m_.primStates.push_back(ps);
-            r_.seek(item.end);
-        }
-        r_.seek(table.end);
+        readTable(
+            8 + kMinBlock + 4 + 12,
+            [&](const BlockHeader&) {
+                r_.u32(); // flags
+                PrimState ps;
+                ps.shader = r_.i32();
+                const BlockHeader texIdxs = r_.enter();
+                if ((r_.u32() & 0xFF) != 0) {
+                    ps.texture = static_cast<std::int32_t>(r_.u32() & 0xFF);
+                    checkIndex(ps.texture, m_.textures);
+                }
+                r_.seek(texIdxs.end);
+                ps.zBias = r_.f32();
+                ps.vertexState = r_.i32();
+                ps.alphaTestMode = r_.i32();
+                checkIndex(ps.shader, m_.shaderFlags);
+                checkIndex(ps.vertexState, m_.vertexStates);
+                m_.primStates.push_back(ps);
+            },
+            0xFFFF);
     }
 
     void readLodControls() {
@@ -219,14 +211,7 @@ private:
         }
         const BlockHeader control = r_.enter();
         r_.skip(); // distance_levels_header
-        const BlockHeader levels = r_.enter();
-        const std::uint32_t n = count(levels, kMinBlock);
-        m_.lods.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const BlockHeader level = r_.enter();
-            m_.lods.push_back(readLod());
-            r_.seek(level.end);
-        }
+        readTable(0, [&](const BlockHeader&) { m_.lods.push_back(readLod()); }); // distance_levels
         r_.seek(control.end);
         r_.seek(controls.end);
     }
@@ -250,15 +235,7 @@ private:
         }
         r_.seek(header.end);
 
-        const BlockHeader subObjects = r_.enter();
-        const std::uint32_t n = count(subObjects, kMinBlock);
-        lod.subObjects.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const BlockHeader subObject = r_.enter();
-            lod.subObjects.push_back(readSubObject(lod));
-            r_.seek(subObject.end);
-        }
-        r_.seek(subObjects.end);
+        readTable(0, [&](const BlockHeader&) { lod.subObjects.push_back(readSubObject(lod)); });
         return lod;
     }
 
@@ -286,8 +263,8 @@ private:
             checkIndex(point, m_.points);
             checkIndex(normal, m_.normals);
             Vertex v;
-            const Vec3& p = m_.points[static_cast<std::size_t>(point)];
-            const Vec3& nn = m_.normals[static_cast<std::size_t>(normal)];
+            const D3DVECTOR& p = m_.points[static_cast<std::size_t>(point)];
+            const D3DVECTOR& nn = m_.normals[static_cast<std::size_t>(normal)];
             v.x = p.x, v.y = p.y, v.z = p.z;
             v.nx = nn.x, v.ny = nn.y, v.nz = nn.z;
             if (hasUv) {
@@ -304,19 +281,14 @@ private:
 
         r_.skip(); // vertex_sets
 
-        const BlockHeader primitives = r_.enter();
-        const std::uint32_t children = count(primitives, kMinBlock);
         std::int32_t primState = 0;
-        for (std::uint32_t i = 0; i < children; ++i) {
-            const BlockHeader child = r_.enter();
+        readTable(0, [&](const BlockHeader& child) { // primitives
             if (child.id == shape::token::prim_state_idx) {
                 primState = r_.i32();
             } else if (child.id == shape::token::indexed_trilist) {
                 readTriangleList(so, lod, primState);
             }
-            r_.seek(child.end);
-        }
-        r_.seek(primitives.end);
+        });
         return so;
     }
 
@@ -353,21 +325,14 @@ private:
         const BlockHeader animation = r_.enter();
         m_.animation.frames = r_.i32();
         m_.animation.fps = r_.i32();
-        const BlockHeader nodes = r_.enter();
-        const std::uint32_t n = count(nodes, kMinBlock);
-        m_.animation.nodes.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const BlockHeader nodeBlock = r_.enter();
+        readTable(0, [&](const BlockHeader& nodeBlock) { // anim_nodes
             AnimNode node;
             node.name = QString::fromStdU16String(nodeBlock.label).toUpper();
             node.triggered = isTriggeredNodeName(node.name);
-            const BlockHeader controllers = r_.enter();
-            const std::uint32_t nc = count(controllers, kMinBlock);
-            node.controllers.reserve(nc);
-            for (std::uint32_t c = 0; c < nc; ++c) {
-                const BlockHeader controller = r_.enter();
+            readTable(0, [&](const BlockHeader& controller) { // controllers
                 Controller ctl;
                 ctl.kind = controller.id;
+                // The keys follow the controller's count directly, without a table block.
                 const std::uint32_t nk = count(controller, kMinBlock);
                 ctl.keys.reserve(nk);
                 for (std::uint32_t k = 0; k < nk; ++k) {
@@ -376,11 +341,9 @@ private:
                     r_.seek(key.end);
                 }
                 node.controllers.push_back(std::move(ctl));
-                r_.seek(controller.end);
-            }
+            });
             m_.animation.nodes.push_back(std::move(node));
-            r_.seek(nodeBlock.end);
-        }
+        });
         r_.seek(animation.end);
     }
 

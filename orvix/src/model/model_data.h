@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/geometry_buffers.h"
-#include "model/matrix.h"
+#include "orvix/d3dtypes.h"
 
 #include <QString>
 #include <array>
@@ -84,10 +84,10 @@ using TextureRef = TexturePtr;
 // Everything the builder makes from a block stream.
 struct ModelData {
     std::array<float, 4> sphere{}; // centre x, y, z and radius
-    std::vector<Vec3> points;
+    std::vector<D3DVECTOR> points;
     std::vector<std::array<float, 2>> uvPoints;
-    std::vector<Vec3> normals;
-    std::vector<Mat4> matrices;
+    std::vector<D3DVECTOR> normals;
+    std::vector<D3DMATRIX> matrices;
     std::vector<QString> matrixNames;
     std::vector<std::uint32_t> shaderFlags;
     std::vector<TexInfo> texInfo;        // one per image

@@ -1,5 +1,6 @@
 #include "model/nodes.h"
 
+#include "model/quaternion.h"
 #include "shape/tokens.h"
 
 #include <cmath>
@@ -43,8 +44,8 @@ Span keysAround(const std::vector<AnimKey>& keys, std::int32_t frames, float t) 
 
 } // namespace
 
-Mat4 local(const ModelData& m, std::size_t n, float animTime) {
-    Mat4 mat = m.matrices[n];
+D3DMATRIX local(const ModelData& m, std::size_t n, float animTime) {
+    D3DMATRIX mat = m.matrices[n];
     const Animation& anim = m.animation;
     if (animTime < 0 || anim.frames <= 0 || n >= anim.nodes.size() || anim.nodes[n].triggered)
         return mat;
@@ -63,7 +64,7 @@ Mat4 local(const ModelData& m, std::size_t n, float animTime) {
             // blades of real shapes show it), so every interpolated rotation is inverted.
             const Quat q =
                 slerp({a.v[0], a.v[1], a.v[2], a.v[3]}, {b.v[0], b.v[1], b.v[2], b.v[3]}, s.w);
-            const Mat4 r = rotationOf(inverse(q));
+            const D3DMATRIX r = rotationOf(inverse(q));
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 4; ++col)
                     mat.m[row][col] = r.m[row][col];
@@ -72,8 +73,8 @@ Mat4 local(const ModelData& m, std::size_t n, float animTime) {
     return mat;
 }
 
-Mat4 nodeMatrix(const ModelData& m, const Lod& lod, std::size_t n, float animTime) {
-    Mat4 mat = local(m, n, animTime);
+D3DMATRIX nodeMatrix(const ModelData& m, const Lod& lod, std::size_t n, float animTime) {
+    D3DMATRIX mat = local(m, n, animTime);
     std::int32_t p = n < lod.hierarchy.size() ? lod.hierarchy[n] : -1;
     for (std::size_t steps = 0; p > 0 && steps < lod.hierarchy.size(); ++steps) {
         const auto parent = static_cast<std::size_t>(p);

@@ -3,9 +3,8 @@
 
 #include "errors.h"
 #include "model/nodes.h"
+#include "orvix/d3dx.h"
 #include "sfModel_p.h"
-
-#include <cstring>
 
 namespace orvix {
 
@@ -79,12 +78,12 @@ std::int32_t sfModel::getBoundingBox(float& minX, float& minY, float& minZ, floa
         for (const model::TriangleList& list : so.lists) {
             const model::PrimState& ps = m.primStates[static_cast<std::size_t>(list.primState)];
             const model::VertexState& vs = m.vertexStates[static_cast<std::size_t>(ps.vertexState)];
-            const model::Mat4 world =
+            const D3DMATRIX world =
                 model::nodeMatrix(m, l, static_cast<std::size_t>(vs.matrix), -1.0f);
             for (const std::uint16_t index : model::readBack(list.indices)) {
                 if (index >= vertices.size()) continue;
                 const model::Vertex& v = vertices[index];
-                const model::Vec3 p = model::transformCoord({v.x, v.y, v.z}, world);
+                const D3DVECTOR p = D3DXVec3TransformCoord({v.x, v.y, v.z}, world);
                 const float c[3] = {p.x, p.y, p.z};
                 for (int i = 0; i < 3; ++i) {
                     // Written so that a coordinate that compares false (NaN) is taken too.
@@ -118,7 +117,7 @@ bool sfModel::getTexInfo(std::int32_t Index, QString& Desc, QString& fmt, std::i
 }
 
 void sfModel::setMatrix(const D3DMATRIX& m) {
-    std::memcpy(d->mainMatrix.m, m.m, sizeof d->mainMatrix.m);
+    d->mainMatrix = m;
 }
 
 std::int32_t sfModel::animationFrames() const {

@@ -1,46 +1,13 @@
 #pragma once
 
+// The rotation keys of a shape's animations: unit quaternions, interpolated and turned into
+// the rotation part of a node's matrix.
+
+#include "orvix/d3dtypes.h"
+
 #include <cmath>
 
 namespace orvix::model {
-
-// A 4x4 matrix in the row-vector convention: a point is multiplied on the left and the
-// translation is the fourth row, as the shape files and the device take them.
-struct Mat4 {
-    float m[4][4] = {};
-
-    static Mat4 identity() {
-        Mat4 r;
-        for (int i = 0; i < 4; ++i)
-            r.m[i][i] = 1.0f;
-        return r;
-    }
-};
-
-inline Mat4 operator*(const Mat4& a, const Mat4& b) {
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
-
-// The point times the matrix, divided by the resulting w.
-inline Vec3 transformCoord(const Vec3& v, const Mat4& m) {
-    const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-    const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-    const float z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2];
-    const float w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
-    return {x / w, y / w, z / w};
-}
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -75,8 +42,8 @@ inline Quat inverse(const Quat& q) {
 }
 
 // The rotation of a unit quaternion, row-vector convention (the upper 3x3 of the matrix).
-inline Mat4 rotationOf(const Quat& q) {
-    Mat4 r = Mat4::identity();
+inline D3DMATRIX rotationOf(const Quat& q) {
+    D3DMATRIX r = identityMatrix();
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
     const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
