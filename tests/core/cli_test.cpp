@@ -102,7 +102,7 @@ TEST_F(CliTest, DumpOfSeveralFilesNamesEachAndKeepsTheWorstStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliRun r = cli(QStringList{"dump"} + c.files);
+        const ProgramRun r = cli(QStringList{"dump"} + c.files);
         EXPECT_EQ(r.status, c.status) << r.err.constData();
         EXPECT_EQ(r.out, c.out);
     }

@@ -100,8 +100,8 @@ TEST(ShapeInfo, SeveralFilesGiveOneNamedLineEachInOrder) {
     ASSERT_TRUE(fixtures::writeFile(good, shape.file()));
     const QString missing = dir.filePath("none.s");
 
-    const CliRun alone = cli({"shape-info", good});
-    const CliRun all = cli({"shape-info", good, missing, good});
+    const ProgramRun alone = cli({"shape-info", good});
+    const ProgramRun all = cli({"shape-info", good, missing, good});
     EXPECT_EQ(all.status, 1); // the worst of 0, 1, 0
     const QList<QByteArray> lines = all.out.split('\n');
     ASSERT_EQ(lines.size(), 4) << all.out.constData(); // three lines and the final newline
