@@ -228,9 +228,16 @@ TEST_F(CliTest, InterruptedCommandsLeaveNoScratchFolder) {
         const pid_t pid = spawnCli({"dump", ref}, tmp, pipe[1]);
         ::close(pipe[1]);
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 3000 && scratchFolders(tmp).isEmpty(); ++i)
+        // Wait for the catalogue's lock: the folder exists a moment before the command has
+        // armed its cleanup, and a loaded machine can stretch that moment.
+        const auto working = [&] {
+            const QStringList folders = scratchFolders(tmp);
+            return folders.size() == 1 &&
+                   QFileInfo::exists(QDir(tmp).filePath(folders[0] + "/kestrin.dre.lock"));
+        };
+        for (int i = 0; i < 3000 && !working(); ++i)
             QThread::msleep(10);
-        ASSERT_EQ(scratchFolders(tmp).size(), 1);
+        ASSERT_TRUE(working());
         ::kill(pid, signal);
         const int status = waitFor(pid);
         ::close(pipe[0]);
