@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kestrin::cli {
@@ -110,13 +111,28 @@ ScratchCleanup::~ScratchCleanup() {
     if (slot_ >= 0) armedFolders[size_t(slot_)].armed.store(false);
 }
 
+HeldSignals::HeldSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT})
+        sigaddset(&ending, signalNumber);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
+}
+
+void HeldSignals::release() {
+    if (!held_) return;
+    held_ = false;
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); // a signal held back arrives now
+}
+
 ScratchCatalogue::ScratchCatalogue() : dir_(QDir::tempPath() + u'/' + folderPrefix + "XXXXXX") {
-    removeAbandonedScratchFolders();
     if (!dir_.isValid())
         throw CatalogueError(
             QStringLiteral("no se puede crear una carpeta temporal: %1").arg(dir_.errorString()));
     const QString path = dir_.filePath(catalogueName);
     cleanup_.arm(dir_.path(), path);
+    held_.release();
+    removeAbandonedScratchFolders();
     catalogue_.emplace(Catalogue::rebuild(path));
 }
 

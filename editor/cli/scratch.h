@@ -8,6 +8,7 @@
 #include "core/progress.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
 
 namespace kestrin::cli {
@@ -47,6 +48,20 @@ private:
     int slot_ = -1;
 };
 
+// Holds back the signals that end a command while it lives, or until released.
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals() { release(); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+    void release();
+
+private:
+    sigset_t previous_{};
+    bool held_ = false;
+};
+
 // A catalogue that lives in a folder of its own under the temporary folder
 // ("kestrin-cli-XXXXXX") for the length of one command, and goes with it: on return, on an
 // exception, and on the signals above. A process killed outright leaves its folder behind;
@@ -61,6 +76,7 @@ public:
 
 private:
     ScratchCleanup cleanup_; // first in, last out: it covers the folder's whole life
+    HeldSignals held_;       // no signal between making the folder and arming its removal
     QTemporaryDir dir_;
     std::optional<Catalogue> catalogue_;
 };
