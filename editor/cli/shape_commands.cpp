@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/output.h"
+#include "core/shapecheck.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -14,9 +15,6 @@
 namespace kestrin::cli {
 
 namespace {
-
-// The folder the preview looks in for textures not found beside the shape.
-const QString kTextureSearchPath = QStringLiteral("..\\textures\\");
 
 void appendNumber(std::string& out, float v) {
     if (!std::isfinite(v)) {
@@ -90,7 +88,7 @@ std::string shapeJson(const orvix::sfModel& m, const QString* file) {
 int shapeInfoFile(const QString& given, bool named) {
     const QString path = QFileInfo(given).absoluteFilePath();
     orvix::sfModel m;
-    m.setTextureSearchPath(kTextureSearchPath);
+    m.setTextureSearchPath(previewTextureSearchPath.toString());
     // A payload that does not expand leaves info empty; it is still a failed load.
     std::vector<std::uint8_t> payload;
     const std::int32_t read = m.readFile(path, payload);

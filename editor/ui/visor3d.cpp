@@ -1,5 +1,6 @@
 #include "ui/visor3d.h"
 
+#include "core/shapecheck.h"
 #include "ui/twips.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,7 @@ Camara cargar(orvix::sfCanvas& lienzo, std::unique_ptr<orvix::sfModel>& modelo,
 
     modelo = std::make_unique<orvix::sfModel>(); // the previous model goes now
     modelo->setD3dd(lienzo.d3dd());
-    modelo->setTextureSearchPath(QStringLiteral("..\\textures\\"));
+    modelo->setTextureSearchPath(previewTextureSearchPath.toString());
     modelo->setFileName(rutaforma);
     modelo->setMatrix(mediaVuelta());
 
